@@ -41,6 +41,13 @@ struct FollowedRecords {
   // next record of another kind.
   std::vector<RecordValue> readBack;
   bool readBackPending = false;  // selected, and no value record read since
+  int typeIndex = -1;            // its feature type's, as it was appended
+};
+
+// The import's texts of a feature the crew deleted, with its type.
+struct RemovedRecords {
+  int typeIndex = -1;
+  std::vector<std::string> tagTexts;
 };
 
 class SideRecords : public JobLoadObserver {
@@ -53,6 +60,7 @@ class SideRecords : public JobLoadObserver {
   std::vector<ExportedFeature>& features;
   std::vector<FollowedRecords> followed;
   std::vector<std::string> jobTexts;  // tagged records outside any feature
+  std::vector<RemovedRecords> removed;  // deleted features that the import carried
 
   void OnRecord(const JobRecord& record, int entry) override {
     const bool known = entry >= 0 && size_t(entry) < features.size();
@@ -116,7 +124,10 @@ class SideRecords : public JobLoadObserver {
       // Room for a value per definition at once.
       const size_t definitions = Definitions(entry);
       side.readBack.reserve(definitions);
-      if (appended) side.first.reserve(definitions);
+      if (appended) {
+        side.first.reserve(definitions);
+        side.typeIndex = entry < document_.entries.Count() ? document_.entries[size_t(entry)].TypeIndex() : -1;
+      }
     }
     if (appended) {
       if (current_ >= 0 && currentOpen_ && nestedParent_ < 0 && IsLineOrArea(current_)) {
@@ -148,6 +159,8 @@ class SideRecords : public JobLoadObserver {
 
   void OnEntryRemoved(int entry) override {
     if (size_t(entry) < features.size()) {
+      FollowedRecords& side = followed[size_t(entry)];
+      if (!side.tagTexts.empty()) removed.push_back({side.typeIndex, std::move(side.tagTexts)});
       features.erase(features.begin() + entry);
       followed.erase(followed.begin() + entry);
     }
@@ -363,6 +376,7 @@ bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error)
   features_.clear();
   missing_.clear();
   origin_.reset();
+  removed_.clear();
   document_.Clear();
   source_ = jobFile;
   if (!JobFileSize(jobFile, error)) return false;
@@ -388,7 +402,15 @@ bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error)
     SetValues(document_, records, feature);
     records = FollowedRecords{};  // read: what the values were made of goes
   }
+  for (const RemovedRecords& records : side.removed) {
+    RemovedFeature gone{records.typeIndex, {}};
+    for (const std::string& text : records.tagTexts) {
+      if (origin.Error().empty()) origin.AddFeatureText(text, gone.origin);
+    }
+    if (gone.origin.carried) removed_.push_back(std::move(gone));
+  }
   if (!origin.Error().empty()) {
+    removed_.clear();
     missing.push_back("its import records are damaged (" + origin.Error() + "): written as a job of the device");
   } else if (origin.HasOrigin()) {
     origin_ = origin.Origin();

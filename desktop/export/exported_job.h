@@ -65,6 +65,13 @@ struct ExportedFeature {
   bool ChangedSinceImport() const { return GeometryChanged() || values != firstValues; }
 };
 
+// A feature job_import carried that the crew deleted: its type and what it
+// brought from the source.
+struct RemovedFeature {
+  int typeIndex = -1;
+  FeatureOrigin origin;
+};
+
 class ExportedJob {
  public:
   ExportedJob() = default;
@@ -102,12 +109,16 @@ class ExportedJob {
   // device made (or one whose import records are damaged, which Missing()
   // tells).
   const std::optional<JobOrigin>& Origin() const { return origin_; }
+  // The carried features the crew deleted, in the order deleted (none for a
+  // job the device made).
+  const std::vector<RemovedFeature>& Removed() const { return removed_; }
 
  private:
   JobDocument document_;
   std::vector<ExportedFeature> features_;
   std::vector<std::string> missing_;
   std::optional<JobOrigin> origin_;
+  std::vector<RemovedFeature> removed_;
   std::filesystem::path source_;
 };
 

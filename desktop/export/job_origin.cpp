@@ -98,6 +98,7 @@ std::optional<std::string> UnescapeOriginField(std::string_view text) {
 
 std::vector<std::string> OriginLayerTexts(const JobOrigin& origin) {
   std::vector<std::string> texts = {Joined({"S", origin.driver, origin.source})};
+  if (!origin.importKey.empty()) texts.push_back(Joined({"K", origin.importKey}));
   for (const OriginLayer& layer : origin.layers) {
     const std::string type = std::to_string(layer.typeIndex);
     texts.push_back(Joined({"L", type, layer.name, std::to_string(layer.geometryType), layer.fidColumn}));
@@ -124,6 +125,7 @@ std::vector<std::string> FeatureOriginTexts(const FeatureOrigin& feature) {
       Joined({"I", feature.fid ? std::to_string(*feature.fid) : std::string("-"), IndexList(feature.nullFields)})};
   for (const auto& [field, value] : feature.hiddenValues) texts.push_back(Joined({"H", std::to_string(field), value}));
   for (const auto& [field, text] : feature.originalTexts) texts.push_back(Joined({"T", std::to_string(field), text}));
+  for (const auto& [field, value] : feature.baseValues) texts.push_back(Joined({"V", std::to_string(field), value}));
   for (size_t at = 0, chunk = 0; at < feature.wkbHex.size(); at += kWkbHexChunk, ++chunk) {
     texts.push_back(Joined({"G", std::to_string(chunk), feature.wkbHex.substr(at, kWkbHexChunk)}));
   }
@@ -160,6 +162,11 @@ bool OriginReader::AddJobText(std::string_view text) {
   if (key == "S" && f.size() == 3) {
     origin_.driver = f[1];
     origin_.source = f[2];
+    return true;
+  }
+  if (key == "K" && f.size() == 2) {
+    if (f[1].size() != 32 || f[1].find_first_not_of("0123456789abcdef") != std::string::npos) return bad("import key");
+    origin_.importKey = f[1];
     return true;
   }
   if (f.size() < 2 || !Number(f[1], type) || type < 0) return bad("feature type");
@@ -235,6 +242,8 @@ bool OriginReader::AddFeatureText(std::string_view text, FeatureOrigin& feature)
     feature.hiddenValues[index] = f[2];
   } else if (f[0] == "T") {
     feature.originalTexts[index] = f[2];
+  } else if (f[0] == "V") {
+    feature.baseValues[index] = f[2];
   } else if (f[0] == "G") {
     if (size_t(index) * kWkbHexChunk != feature.wkbHex.size()) return bad("geometry out of order");
     feature.wkbHex += f[2];

@@ -4,7 +4,12 @@
 // and fields (name, kind, width, precision, domain with its codes), and per
 // carried feature its source identity (fid), which values were null, the
 // values of fields the device has no attribute for, texts the device's
-// code page could not hold, and its geometry as the source held it.
+// code page could not hold, its geometry as the source held it, and every
+// non-null value as the source held it (OGR's text of it: the base a merge
+// tells the office's changes from the crew's by, whatever the crew edits
+// later). A job made so names its import with a key of its own (a random
+// 128-bit number in hex) that job_merge keys the crew's new features by;
+// a job made before carries neither.
 //
 // They are tagged-value records (type 17) of the job file, which the
 // device's loader reads past: the layer facts after the feature types, a
@@ -68,6 +73,9 @@ struct OriginLayer {
 struct JobOrigin {
   std::string driver;  // GDAL's driver of the source
   std::string source;  // the source as given
+  // The import's own key (32 hex digits); empty for a job imported before
+  // jobs carried their source's values.
+  std::string importKey;
   std::vector<OriginLayer> layers;
   const OriginLayer* LayerOfType(int typeIndex) const;
 };
@@ -79,6 +87,9 @@ struct FeatureOrigin {
   std::map<int, std::string> hiddenValues;       // by source field index
   std::map<int, std::string> originalTexts;      // UTF-8, by source field index
   std::string wkbHex;                            // empty: no geometry
+  // The source's non-null values as OGR's texts of them, by source field
+  // index (a null one is in nullFields).
+  std::map<int, std::string> baseValues;
   bool carried = false;                          // it came from the source
 };
 

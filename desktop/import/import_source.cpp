@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <set>
 
 #include <cpl_conv.h>
@@ -246,6 +247,9 @@ class ValueReader {
       value = std::monostate{};
       return true;
     }
+    // The base a merge compares the source with later: OGR's own text of
+    // the value, as the merge reads the source's value then.
+    out.origin.baseValues[index] = feature.GetFieldAsString(index);
     const OriginField& origin = field.origin;
     const std::string place = "the value of " + FieldPlace(layer_, origin.name) + " in " +
                               FeaturePlace(layer_, feature.GetFID());
@@ -765,12 +769,25 @@ bool CheckRecordTexts(const ImportSource& source, std::string& error) {
   return true;
 }
 
+// 128 random bits in hex: two imports of one source never share a key.
+std::string NewImportKey() {
+  std::random_device random;
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    char word[9];
+    std::snprintf(word, sizeof word, "%08x", unsigned(random()));
+    key += word;
+  }
+  return key;
+}
+
 }  // namespace
 
 JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path& path) {
   JobOrigin origin;
   origin.driver = source.driver;
   origin.source = MaskedSource(path.string());
+  origin.importKey = source.importKey;
   for (const ImportLayer& layer : source.layers) {
     OriginLayer copy = layer.origin;
     for (const ImportField& field : layer.fields) copy.fields.push_back(field.origin);
@@ -782,6 +799,7 @@ JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path
 bool ReadImportSource(const std::filesystem::path& source, const std::vector<std::string>& layerNames,
                       ImportSource& out, std::string& error) {
   out = ImportSource{};
+  out.importKey = NewImportKey();
   QuietGdal quiet;
   const std::string path = MaskedSource(source.string());
   auto refuse = [&] {

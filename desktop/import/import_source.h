@@ -92,6 +92,8 @@ struct ImportLayer {
 
 struct ImportSource {
   std::string driver;
+  // This import's own key (job_origin.h), drawn when the source is read.
+  std::string importKey;
   std::vector<ImportLayer> layers;
   // What was shortened or changed to fit the device ("layer ... -> ..."),
   // and what the user should know (a layer left out, heights not shown).
