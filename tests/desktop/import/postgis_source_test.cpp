@@ -21,18 +21,11 @@
 
 #include "desktop/import/import_source.h"
 #include "desktop/import/job_import.h"
-#include "gis/job/attribute_values.h"
-#include "gis/job/feature_engine.h"
-#include "gis/job/feature_values.h"
-#include "gis/job/job_file.h"
-#include "gis/job/job_state.h"
 #include "gis/job/vertex_conversion.h"
-#include "gis/logging/gis_logging.h"
-#include "platform/storage/device_root.h"
 #include "tests/build_paths.h"
 #include "tests/support/child_process.h"
+#include "tests/support/field_session.h"
 #include "tests/support/postgis_database.h"
-#include "tests/support/test_fix.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::desktop {
@@ -247,26 +240,14 @@ TEST_F(PostgisSourceTest, AFieldSessionGoesBackAsAGeoPackageKeyedByTheStoresKeys
                         error))
       << error;
   {
-    storage::SetDeviceRoot(root_.Path());
-    ResetJobState();
-    ASSERT_TRUE(OpenJob("TEAM.QVJ"));
-    ASSERT_TRUE(ReopenJobFile());
-    ASSERT_TRUE(ResumeFeature(&GetJobDocument().entries[1]));
-    {
-      JobModelGuard lock;
-      static_cast<NumericAttributeValue&>(*GetFeatureSlot(GetJobState().level).values[2]).value = 6.75;
-    }
-    EXPECT_TRUE(FinishFeature(false));
-    testing::StoreTestFix(45.004, 16.004, 1000.0, 2300);
-    ASSERT_TRUE(StartFeature(0, false));
-    ASSERT_TRUE(BeginFeatureLogging());
-    LogFixToJob();
-    {
-      JobModelGuard lock;
-      static_cast<TextAttributeValue&>(*GetFeatureSlot(GetJobState().level).values[0]).text = "H-new";
-    }
-    EXPECT_TRUE(FinishFeature(false));
-    CloseJob(true);
+    testing::FieldSession session(root_.Path(), "TEAM.QVJ");
+    ASSERT_TRUE(session.Ok());
+    ASSERT_TRUE(session.Edit(1, [](AttributeValueList& values) {
+      static_cast<NumericAttributeValue&>(*values[2]).value = 6.75;
+    }));
+    ASSERT_TRUE(session.LogPoint(0, 45.004, 16.004, [](AttributeValueList& values) {
+      static_cast<TextAttributeValue&>(*values[0]).text = "H-new";
+    }));
   }
   const fs::path out = root_.Path() / "back.gpkg";
   const ToolRun exported = RunTool(kJobExport, {report.jobFile.string(), out.string()}, root_.Path());
