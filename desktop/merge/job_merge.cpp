@@ -266,7 +266,7 @@ class Merger {
       const FeatureTypeRecord* type = job.Document().TypeOf(*feature.entry);
       if (type == nullptr) continue;
       const bool done = feature.origin.carried ? MergeCarried(*layer, *state, *type, feature, error)
-                                               : InsertNew(origin, *layer, *state, *type, job, feature, error);
+                                               : InsertNew(origin, *layer, *state, *type, feature, error);
       if (!done) return false;
     }
     for (const RemovedFeature& removed : job.Removed()) {
@@ -460,8 +460,7 @@ class Merger {
   }
 
   bool InsertNew(const JobOrigin& jobOrigin, const OriginLayer& layer, LayerState& state, const FeatureTypeRecord& type,
-                 const ExportedJob& job, const ExportedFeature& feature, std::string& error) {
-    (void)job;
+                 const ExportedFeature& feature, std::string& error) {
     const std::string key = KeyOf(jobOrigin, layer, feature);
     if (merged_.count(key) != 0) {
       ++Summary(layer.name).alreadyMerged;
@@ -797,6 +796,16 @@ bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, co
   std::vector<MergedJob> jobs(jobPaths.size());
   for (size_t i = 0; i < jobPaths.size(); ++i) {
     if (!ReadJob(jobPaths[i], jobs[i], error)) return false;
+  }
+  for (const std::string& name : options.layers) {
+    bool named = false;
+    for (const MergedJob& job : jobs) {
+      for (const OriginLayer& layer : job.job->Origin()->layers) named = named || layer.name == name;
+    }
+    if (!named) {
+      error = "no job came from a layer \"" + name + "\" (--layers): nothing merged";
+      return false;
+    }
   }
   QuietGdal quiet;
   std::string driverName;

@@ -97,7 +97,7 @@ TEST(ToolCommandLineTest, TheHelpSaysWhatItReadsAndWritesAndEveryOption) {
 // Every tool answers --help with what it reads and writes, and an unknown
 // option with its usage.
 TEST(ToolCommandLineTest, EveryToolSaysWhatItReadsAndWrites) {
-  for (const char* tool : {"gui_demo", "job_export", "job_import", "make_demo_root", "map_build", "map_demo_script",
+  for (const char* tool : {"gui_demo", "job_export", "job_import", "job_merge", "make_demo_root", "map_build", "map_demo_script",
                            "map_render", "map_test_card", "raw_to_rinex", "receiver_bridge", "receiver_emulator",
                            "waypoints_gpx"}) {
     SCOPED_TRACE(tool);

@@ -291,6 +291,43 @@ TEST_F(JobMergeTest, ThreeCrewsIntoOneGeoPackageWithOneConflict) {
   EXPECT_EQ(ds->GetLayerByName("hydrants")->GetFeatureCount(), 4);
 }
 
+// An older copy of a job merged after the job itself inserts nothing
+// twice, and a value it had otherwise than the newer one is listed, never
+// written back over it.
+TEST_F(JobMergeTest, AnOlderCopyOfAJobInsertsNothingTwiceAndOverwritesNothing) {
+  const fs::path source = WriteHydrants(office_);
+  Import(source, root_.Path(), "CREW");
+  const fs::path older = office_ / "CREW-monday.QVJ";
+  {
+    Crew crew(root_.Path(), "CREW.QVJ");
+    ASSERT_TRUE(crew.ok);
+    crew.Edit(0, [](AttributeValueList& v) { SetMenu(v, 1, "Retired"); });
+    crew.Log(45.001, 16.009, 0, [](AttributeValueList& v) { SetText(v, 0, "H-monday"); });
+    CloseJob(true);
+    fs::copy_file(Job("CREW"), older);
+    ASSERT_TRUE(OpenJob("CREW.QVJ") && ReopenJobFile());
+    crew.Edit(0, [](AttributeValueList& v) { SetMenu(v, 1, "Planned"); });
+    crew.Log(45.002, 16.009, 60, [](AttributeValueList& v) { SetText(v, 0, "H-tuesday"); });
+  }
+  MergeReport report;
+  std::string error;
+  ASSERT_TRUE(MergeJobs(source, {Job("CREW")}, MergeOptions{}, report, error)) << error;
+  ASSERT_EQ(report.layers.size(), 1u);
+  EXPECT_EQ(report.layers[0].inserted, 2);
+  ASSERT_TRUE(MergeJobs(source, {older}, MergeOptions{}, report, error)) << error;
+  ASSERT_EQ(report.layers.size(), 1u);
+  EXPECT_EQ(report.layers[0].inserted, 0);
+  EXPECT_EQ(report.layers[0].alreadyMerged, 1);
+  ASSERT_EQ(report.conflicts.size(), 1u);
+  EXPECT_EQ(report.conflicts[0].field, "status");
+  EXPECT_EQ(report.conflicts[0].source, std::optional<std::string>("P"));
+  EXPECT_EQ(report.conflicts[0].fieldValue, std::optional<std::string>("R"));
+  Dataset ds = Open(source);
+  OGRLayer& layer = *ds->GetLayerByName("hydrants");
+  EXPECT_EQ(layer.GetFeatureCount(), 5);
+  EXPECT_EQ(Field(layer, 1, "status"), "P");
+}
+
 // Deletions both ways, by a table of cases: the crew's delete of a feature
 // the office left is made; one the office changed, and the crew's change of
 // one the office deleted, are conflicts and the source keeps what it has.
@@ -498,8 +535,9 @@ TEST_F(JobMergeTest, GeoJsonFeaturesAreFoundByTheirIds) {
 }
 
 // What the merge cannot take is refused with nothing written: a source
-// that lacks the job's layer, a job that is not there, a conflicts file
-// job_merge did not write; a wrong command line too.
+// that lacks the job's layer, a job that is not there, a layer to merge
+// that no job came from, a conflicts file job_merge did not write; a wrong
+// command line too.
 TEST_F(JobMergeTest, WhatCannotBeMergedIsRefusedWithNothingWritten) {
   const fs::path source = WriteHydrants(office_);
   Import(source, root_.Path(), "CREW");
@@ -518,6 +556,8 @@ TEST_F(JobMergeTest, WhatCannotBeMergedIsRefusedWithNothingWritten) {
   const Case cases[] = {
       {{other.string(), Job("CREW").string()}, "the source has no layer \"hydrants\", which " + Job("CREW").string()},
       {{source.string(), (office_ / "none.QVJ").string()}, "no such file"},
+      {{source.string(), Job("CREW").string(), "--layers", "hydrants,valves"},
+       "no job came from a layer \"valves\" (--layers): nothing merged"},
       {{source.string(), Job("CREW").string(), "--conflicts", notOurs.string()},
        notOurs.string() + " exists and job_merge did not write it: not replaced"},
   };
