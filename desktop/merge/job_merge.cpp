@@ -22,6 +22,7 @@
 #include <ogrsf_frmts.h>
 
 #include "desktop/common/code_page_names.h"
+#include "desktop/common/database_source.h"
 #include "desktop/common/gdal_scope.h"
 #include "desktop/common/part_files.h"
 #include "desktop/common/tool_command_line.h"
@@ -416,7 +417,7 @@ class Merger {
     }
     if (!changed) return true;
     ++Summary(layer.name).updated;
-    if (!options_.dryRun && state.layer->SetFeature(row.get()) != OGRERR_NONE) {
+    if (!options_.dryRun && (BeforeWrite(), state.layer->SetFeature(row.get()) != OGRERR_NONE)) {
       error = "cannot write fid " + std::to_string(fid) + " of layer " + layer.name + QuietGdal::LastMessageTail();
       return false;
     }
@@ -438,11 +439,17 @@ class Merger {
     }
     ++Summary(layer.name).deleted;
     written_[{layer.name, fid}][kFeatureName] = {std::nullopt, job_};
-    if (!options_.dryRun && state.layer->DeleteFeature(fid) != OGRERR_NONE) {
+    if (!options_.dryRun && (BeforeWrite(), state.layer->DeleteFeature(fid) != OGRERR_NONE)) {
       error = "cannot delete fid " + std::to_string(fid) + " of layer " + layer.name + QuietGdal::LastMessageTail();
       return false;
     }
     return true;
+  }
+
+  // The first write of the run: what the source held was read.
+  void BeforeWrite() {
+    if (!wrote_ && options_.beforeFirstWrite) options_.beforeFirstWrite();
+    wrote_ = true;
   }
 
   // The crew's new feature's stable identity: the import's key, its layer,
@@ -485,6 +492,7 @@ class Merger {
     }
     ++Summary(layer.name).inserted;
     if (options_.dryRun) return true;
+    BeforeWrite();
     if (state.layer->CreateFeature(row.get()) != OGRERR_NONE) {
       error = "cannot add a new feature of " + job_ + " to layer " + layer.name + QuietGdal::LastMessageTail();
       return false;
@@ -505,6 +513,7 @@ class Merger {
   std::map<std::string, size_t> summaryIndex_;
   std::map<std::pair<std::string, int64_t>, std::map<std::string, Written>> written_;
   std::map<std::string, int> keysSeen_;
+  bool wrote_ = false;
   bool countLayers_ = false;
   std::map<std::string, int64_t> counts_;
   std::vector<std::pair<std::string, std::unique_ptr<OGRFeature>>> rows_;
@@ -590,6 +599,11 @@ bool ReadLedgerFile(const fs::path& file, std::vector<LedgerEntry>& entries, std
 
 // ---- opening and writing the source ----
 
+// How often a merge into a database runs when office edits keep coming
+// under it, and the server's word for such an edit.
+constexpr int kMostMergeAttempts = 3;
+constexpr const char* kConcurrentUpdate = "could not serialize access";
+
 GdalDataset OpenVector(const fs::path& path, bool update, const char* driver) {
   const bool shapefile = driver != nullptr && std::string(driver) == "ESRI Shapefile";
   // A Shapefile keeps a deleted record's number (and every later one's):
@@ -627,6 +641,13 @@ bool MergeInTransaction(const fs::path& source, const char* driver, const std::v
   }
   std::set<std::string> keys;
   KeysOf(ledger, keys);
+  // A database's transaction sees the source as it was at its first read:
+  // a row the office commits a change to after that is not written over
+  // with what the merge read (the server refuses the write, and the merge
+  // is run again on what the source holds then).
+  if (IsDatabaseConnection(source.string())) {
+    dataset->ExecuteSQL("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ", nullptr, nullptr);
+  }
   if (!options.dryRun && dataset->StartTransaction(FALSE) != OGRERR_NONE) {
     error = "cannot begin a transaction in " + source.string() + QuietGdal::LastMessageTail();
     return false;
@@ -830,10 +851,25 @@ bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, co
                              ": its features are found by their fids");
     }
   }
-  bool merged = transactions || files.empty()
-                    ? MergeInTransaction(source, driverName.c_str(), jobs, options, report, error)
-                    : MergeThroughCopy(source, driverName.c_str(), files, jobs, options, report, error);
+  bool merged = false;
+  if (transactions || files.empty()) {
+    // A database's rows an office edit committed under the merge: the
+    // merge again, on what the source holds now, a few times at most.
+    const std::vector<std::string> notes = report.notes;
+    for (int attempt = 0; attempt < kMostMergeAttempts; ++attempt) {
+      report = MergeReport{};
+      report.notes = notes;
+      error.clear();
+      merged = MergeInTransaction(source, driverName.c_str(), jobs, options, report, error);
+      if (merged || error.find(kConcurrentUpdate) == std::string::npos) break;
+    }
+  } else {
+    merged = MergeThroughCopy(source, driverName.c_str(), files, jobs, options, report, error);
+  }
   if (!merged) report = MergeReport{};
+  // A connection's password is in no message.
+  error = WithoutSecrets(error, source.string());
+  for (std::string& note : report.notes) note = WithoutSecrets(note, source.string());
   return merged;
 }
 
