@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <set>
 
 #include <cpl_conv.h>
@@ -20,6 +19,7 @@
 #include "desktop/common/code_page_names.h"
 #include "desktop/common/database_source.h"
 #include "desktop/common/gdal_scope.h"
+#include "desktop/import/database_reading.h"
 #include "desktop/import/source_geometry.h"
 #include "platform/charset/charset.h"
 
@@ -654,33 +654,8 @@ std::string TwiceNamedPositionColumn(const std::filesystem::path& path) {
   return {};
 }
 
-// A PostgreSQL connection, opened with PostGIS's driver alone, and read in
-// one snapshot: a layer's count and its features, and the layers between
-// them, as one moment of the database saw them, whatever the office
-// commits meanwhile. The message names the connection with its password
-// masked.
-GdalDataset OpenDatabase(const std::string& connection, std::string& error) {
-  const char* const drivers[] = {"PostgreSQL", nullptr};
-  GdalDataset dataset(static_cast<GDALDataset*>(
-      GDALOpenEx(connection.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr)));
-  if (!dataset) {
-    const char* reason = CPLGetLastErrorMsg();
-    error = "cannot read " + MaskedSource(connection) + ": " +
-            WithoutSecrets(reason != nullptr && *reason != '\0' ? reason : "the database cannot be opened", connection);
-    return nullptr;
-  }
-  dataset->ExecuteSQL("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
-                      nullptr, nullptr);
-  if (dataset->StartTransaction() != OGRERR_NONE) {
-    error = "cannot read " + MaskedSource(connection) + ": no transaction to read it in" +
-            WithoutSecrets(QuietGdal::LastMessageTail(), connection);
-    return nullptr;
-  }
-  return dataset;
-}
-
 GdalDataset OpenSource(const std::filesystem::path& path, std::string& error) {
-  if (IsDatabaseConnection(path.string())) return OpenDatabase(path.string(), error);
+  if (IsDatabaseConnection(path.string())) return OpenDatabaseSource(path.string(), error);
   VSIStatBufL stat;
   if (VSIStatL(path.c_str(), &stat) != 0) {
     error = "cannot read " + path.string() + ": no such file";
@@ -769,18 +744,6 @@ bool CheckRecordTexts(const ImportSource& source, std::string& error) {
   return true;
 }
 
-// 128 random bits in hex: two imports of one source never share a key.
-std::string NewImportKey() {
-  std::random_device random;
-  std::string key;
-  for (int i = 0; i < 4; ++i) {
-    char word[9];
-    std::snprintf(word, sizeof word, "%08x", unsigned(random()));
-    key += word;
-  }
-  return key;
-}
-
 }  // namespace
 
 JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path& path) {
@@ -799,7 +762,6 @@ JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path
 bool ReadImportSource(const std::filesystem::path& source, const std::vector<std::string>& layerNames,
                       ImportSource& out, std::string& error) {
   out = ImportSource{};
-  out.importKey = NewImportKey();
   QuietGdal quiet;
   const std::string path = MaskedSource(source.string());
   auto refuse = [&] {

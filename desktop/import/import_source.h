@@ -92,7 +92,7 @@ struct ImportLayer {
 
 struct ImportSource {
   std::string driver;
-  // This import's own key (job_origin.h), drawn when the source is read.
+  // This import's own key (job_origin.h), drawn by ImportJob.
   std::string importKey;
   std::vector<ImportLayer> layers;
   // What was shortened or changed to fit the device ("layer ... -> ..."),

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <optional>
 #include <system_error>
 
@@ -155,6 +157,18 @@ bool WriteJobAndLibrary(const ImportSource& imported, const fs::path& source, co
   return true;
 }
 
+// 128 random bits in hex: two imports of one source never share a key.
+std::string NewImportKey() {
+  std::random_device random;
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    char word[9];
+    std::snprintf(word, sizeof word, "%08x", unsigned(random()));
+    key += word;
+  }
+  return key;
+}
+
 }  // namespace
 
 std::string JobNameOfSource(const fs::path& source) {
@@ -187,6 +201,7 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
 
   ImportSource imported;
   if (!ReadImportSource(source, options.layers, imported, error)) return false;
+  imported.importKey = NewImportKey();
 
   const session::DeviceRoot device(root);
   fs::create_directories(device.InternalFolder(), ec);

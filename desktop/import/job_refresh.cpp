@@ -12,6 +12,7 @@
 
 #include "desktop/common/code_page_names.h"
 #include "desktop/common/database_source.h"
+#include "desktop/common/file_facts.h"
 #include "desktop/common/part_files.h"
 #include "desktop/export/exported_job.h"
 #include "desktop/export/job_origin.h"
@@ -435,18 +436,43 @@ class Refresh {
   std::vector<std::pair<size_t, const ImportFeature*>> added_;
 };
 
-// The file as it was read, to tell a change underneath.
-struct FileStamp {
-  uintmax_t size = 0;
-  fs::file_time_type time;
-  bool operator==(const FileStamp&) const = default;
-};
-FileStamp StampOf(const fs::path& path) {
-  std::error_code ec;
-  FileStamp stamp;
-  stamp.size = fs::file_size(path, ec);
-  stamp.time = fs::last_write_time(path, ec);
-  return stamp;
+// The job read as the export reads it: whole, made by job_import, with
+// the base values a refresh compares with. False with the error.
+bool ReadJobToRefresh(const fs::path& path, ExportedJob& job, std::string& error) {
+  if (!job.Read(path, error)) return false;
+  if (!job.Missing().empty()) {
+    error = path.string() + " is not whole (" + job.Missing().front() + "); nothing written";
+    return false;
+  }
+  if (!job.Origin()) {
+    error = path.string() + " was not made by job_import: there is no source to refresh it from";
+    return false;
+  }
+  if (job.Origin()->importKey.empty()) {
+    error = path.string() + " was imported before jobs carried their source's values, which a refresh compares "
+            "with: import the source again as a new job";
+    return false;
+  }
+  return true;
+}
+
+// The job's records followed through the device's loader into `map`, and
+// its bytes; false with the error when they do not tell the job the export
+// read.
+bool MapRecords(const fs::path& path, const ExportedJob& job, JobDocument& document, RecordMap& map,
+                std::string& bytes, std::string& error) {
+  session::JobFileFacts facts;
+  if (session::ReadJobFile(path, document, facts, &map) != session::JobFileRead::kRead || facts.recordsAfterLoad) {
+    error = path.string() + " is not whole; nothing written";
+    return false;
+  }
+  map.Finish(document.loadedLength);
+  const bool followed = ReadBytes(path, bytes) && bytes.size() == document.loadedLength &&
+                        map.entryFeature.size() == job.Features().size() &&
+                        std::none_of(map.entryFeature.begin(), map.entryFeature.end(), [](int f) { return f < 0; });
+  document.Clear();
+  if (!followed) error = "cannot follow the records of " + path.string() + "; nothing written";
+  return followed;
 }
 
 }  // namespace refresh_parts
@@ -476,23 +502,10 @@ bool RefreshJob(const std::filesystem::path& source, const std::filesystem::path
     return false;
   }
   report.jobFile = *jobPath;
-  const FileStamp stamp = StampOf(*jobPath);
+  const FileFacts read = FactsOf(*jobPath);
   ExportedJob job;
-  if (!job.Read(*jobPath, error)) return false;
-  if (!job.Missing().empty()) {
-    error = jobPath->string() + " is not whole (" + job.Missing().front() + "); nothing written";
-    return false;
-  }
-  if (!job.Origin()) {
-    error = jobPath->string() + " was not made by job_import: there is no source to refresh it from";
-    return false;
-  }
+  if (!ReadJobToRefresh(*jobPath, job, error)) return false;
   const JobOrigin& origin = *job.Origin();
-  if (origin.importKey.empty()) {
-    error = jobPath->string() + " was imported before jobs carried their source's values, which a refresh compares "
-            "with: import the source again as a new job";
-    return false;
-  }
   std::vector<std::string> layers;
   for (const OriginLayer& layer : origin.layers) layers.push_back(layer.name);
   ImportSource now;
@@ -500,21 +513,9 @@ bool RefreshJob(const std::filesystem::path& source, const std::filesystem::path
   if (!SameLayers(origin, now, shown, error)) return false;
 
   JobDocument document;
-  session::JobFileFacts facts;
   RecordMap map(document);
-  if (session::ReadJobFile(*jobPath, document, facts, &map) != session::JobFileRead::kRead || facts.recordsAfterLoad) {
-    error = jobPath->string() + " is not whole; nothing written";
-    return false;
-  }
-  map.Finish(document.loadedLength);
   std::string bytes;
-  if (!ReadBytes(*jobPath, bytes) || bytes.size() != document.loadedLength ||
-      map.entryFeature.size() != job.Features().size() ||
-      std::any_of(map.entryFeature.begin(), map.entryFeature.end(), [](int f) { return f < 0; })) {
-    error = "cannot follow the records of " + jobPath->string() + "; nothing written";
-    return false;
-  }
-  document.Clear();
+  if (!MapRecords(*jobPath, job, document, map, bytes, error)) return false;
 
   Refresh refresh(job, now, map, report);
   if (!refresh.Compare(shown, error)) return false;
@@ -537,7 +538,7 @@ bool RefreshJob(const std::filesystem::path& source, const std::filesystem::path
     error = reason + "; nothing written";
     return false;
   }
-  if (!(StampOf(*jobPath) == stamp)) {
+  if (!(FactsOf(*jobPath) == read)) {
     error = jobPath->string() + " changed while it was refreshed; nothing written";
     return false;
   }

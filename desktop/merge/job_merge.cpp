@@ -1,7 +1,5 @@
 #include "desktop/merge/job_merge.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +21,7 @@
 
 #include "desktop/common/code_page_names.h"
 #include "desktop/common/database_source.h"
+#include "desktop/common/file_facts.h"
 #include "desktop/common/gdal_scope.h"
 #include "desktop/common/part_files.h"
 #include "desktop/common/tool_command_line.h"
@@ -52,38 +51,6 @@ using Text = std::optional<std::string>;
 using Cell = std::optional<std::variant<std::string, double>>;
 
 // ---- the source's files, for a source written through a new copy ----
-
-// What a file was when read: its size, its time and a hash of its bytes.
-struct FileFacts {
-  fs::path path;
-  bool exists = false;
-  uintmax_t size = 0;
-  int64_t mtimeNs = 0;
-  uint64_t hash = 0;
-  bool operator==(const FileFacts& other) const {
-    return exists == other.exists && size == other.size && mtimeNs == other.mtimeNs && hash == other.hash;
-  }
-};
-
-FileFacts FactsOf(const fs::path& path) {
-  FileFacts facts;
-  facts.path = path;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return facts;
-  facts.exists = true;
-  facts.size = uintmax_t(st.st_size);
-  facts.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  // FNV-1a over the bytes.
-  uint64_t hash = 1469598103934665603ULL;
-  std::ifstream in(path, std::ios::binary);
-  char buffer[65536];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    for (std::streamsize i = 0; i < in.gcount(); ++i) hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ULL;
-  }
-  facts.hash = hash;
-  return facts;
-}
 
 bool IsFileOf(const std::vector<FileFacts>& files, const fs::path& name) {
   for (const FileFacts& file : files) {
@@ -519,84 +486,6 @@ class Merger {
   std::vector<std::pair<std::string, std::unique_ptr<OGRFeature>>> rows_;
 };
 
-// ---- the ledger ----
-
-bool ReadLedgerLayer(GDALDataset& dataset, std::vector<LedgerEntry>& entries, std::string& error) {
-  OGRLayer* layer = dataset.GetLayerByName(kLedgerTable);
-  if (layer == nullptr) return true;
-  OGRFeatureDefn* defn = layer->GetLayerDefn();
-  const int key = defn->GetFieldIndex("key"), name = defn->GetFieldIndex("layer"), fid = defn->GetFieldIndex("fid"),
-            job = defn->GetFieldIndex("job");
-  if (key < 0 || name < 0 || fid < 0 || job < 0) {
-    error = "its table " + std::string(kLedgerTable) + " is not job_merge's (it lacks key, layer, fid or job)";
-    return false;
-  }
-  layer->ResetReading();
-  for (std::unique_ptr<OGRFeature> row(layer->GetNextFeature()); row; row.reset(layer->GetNextFeature())) {
-    const std::string text = row->GetFieldAsString(key);
-    if (!IsLedgerKey(text)) {
-      error = "its table " + std::string(kLedgerTable) + " holds a key that is not a feature's (fid " +
-              std::to_string(row->GetFID()) + ")";
-      return false;
-    }
-    entries.push_back({text, row->GetFieldAsString(name), row->GetFieldAsInteger64(fid), row->GetFieldAsString(job)});
-  }
-  return true;
-}
-
-bool WriteLedgerLayer(GDALDataset& dataset, const std::vector<LedgerEntry>& added, std::string& error) {
-  if (added.empty()) return true;
-  OGRLayer* layer = dataset.GetLayerByName(kLedgerTable);
-  if (layer == nullptr) {
-    const char* options[] = {"DESCRIPTION=job_merge: the crew's new features merged into this source", nullptr};
-    layer = dataset.CreateLayer(kLedgerTable, nullptr, wkbNone, const_cast<char**>(options));
-    bool made = layer != nullptr;
-    for (auto [name, type] : {std::pair{"key", OFTString}, std::pair{"layer", OFTString},
-                              std::pair{"fid", OFTInteger64}, std::pair{"job", OFTString}}) {
-      OGRFieldDefn field(name, type);
-      made = made && layer->CreateField(&field) == OGRERR_NONE;
-    }
-    if (!made) {
-      error = std::string("cannot make the table ") + kLedgerTable + QuietGdal::LastMessageTail();
-      return false;
-    }
-  }
-  for (const LedgerEntry& entry : added) {
-    OGRFeature row(layer->GetLayerDefn());
-    row.SetField("key", entry.key.c_str());
-    row.SetField("layer", entry.layer.c_str());
-    row.SetField("fid", GIntBig(entry.fid));
-    row.SetField("job", entry.job.c_str());
-    if (layer->CreateFeature(&row) != OGRERR_NONE) {
-      error = std::string("cannot write the table ") + kLedgerTable + QuietGdal::LastMessageTail();
-      return false;
-    }
-  }
-  return true;
-}
-
-bool ReadLedgerFile(const fs::path& file, std::vector<LedgerEntry>& entries, std::string& error) {
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return true;
-  const uintmax_t size = fs::file_size(file, ec);
-  if (ec || size > 256u * 1024 * 1024) {
-    error = file.string() + " cannot be read" + (ec ? ": " + ec.message() : std::string(" (larger than a ledger)"));
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::string text(size_t(size), '\0');
-  if (!in.read(text.data(), std::streamsize(size))) {
-    error = file.string() + " cannot be read";
-    return false;
-  }
-  std::string why;
-  if (!ReadLedgerText(text, entries, why)) {
-    error = file.string() + " is damaged (" + why + "): nothing merged";
-    return false;
-  }
-  return true;
-}
-
 // ---- opening and writing the source ----
 
 // How often a merge into a database runs when office edits keep coming
@@ -628,7 +517,7 @@ void KeysOf(const std::vector<LedgerEntry>& entries, std::set<std::string>& keys
 // A source that takes transactions: everything in one.
 bool MergeInTransaction(const fs::path& source, const char* driver, const std::vector<MergedJob>& jobs,
                         const MergeOptions& options, MergeReport& report, std::string& error) {
-  GdalDataset dataset = OpenVector(source, !options.dryRun, driver);
+  GdalDataset dataset = OpenVector(source, true, driver);
   if (!dataset) {
     error = "cannot open " + source.string() + " to write" + QuietGdal::LastMessageTail();
     return false;
@@ -648,13 +537,12 @@ bool MergeInTransaction(const fs::path& source, const char* driver, const std::v
   if (IsDatabaseConnection(source.string())) {
     dataset->ExecuteSQL("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ", nullptr, nullptr);
   }
-  if (!options.dryRun && dataset->StartTransaction(FALSE) != OGRERR_NONE) {
+  if (dataset->StartTransaction(FALSE) != OGRERR_NONE) {
     error = "cannot begin a transaction in " + source.string() + QuietGdal::LastMessageTail();
     return false;
   }
   Merger merger(*dataset, options, report, keys, added);
   bool done = Run(merger, jobs, error);
-  if (options.dryRun) return done;
   if (done) done = WriteLedgerLayer(*dataset, added, why) || (error = source.string() + ": " + why, false);
   if (done && dataset->CommitTransaction() != OGRERR_NONE) {
     error = "cannot write " + source.string() + QuietGdal::LastMessageTail() + ": nothing merged";
@@ -697,6 +585,59 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string& error) {
   return true;
 }
 
+// A driver without transactions may not tell a failed write (a full
+// disk): the copy is read back whole, each layer's features counted and
+// each row written read again. False with the error.
+bool CopyReadsBackWhole(const fs::path& source, const fs::path& folder, const char* driver, const Merger& merger,
+                        const MergeReport& report, std::string& error) {
+  GdalDataset copy = OpenVector(folder / source.filename(), false, driver);
+  bool whole = copy != nullptr && QuietGdal::FirstFailure().empty();
+  for (const LayerMergeSummary& layer : report.layers) {
+    OGRLayer* written = whole ? copy->GetLayerByName(layer.layer.c_str()) : nullptr;
+    const std::optional<int64_t> count = written ? FeaturesReadBack(*written) : std::nullopt;
+    const auto before = merger.CountsBefore().find(layer.layer);
+    whole = whole && count && before != merger.CountsBefore().end() &&
+            *count == before->second + layer.inserted - layer.deleted;
+  }
+  for (const auto& [name, row] : merger.RowsWritten()) {
+    if (!whole) break;
+    whole = ReadsBackAsWritten(*copy->GetLayerByName(name.c_str()), *row);
+  }
+  if (whole && !FileSizeLimitReached()) return true;
+  error = "cannot write " + source.string() + ": " +
+          (FileSizeLimitReached() || DiskIsFull(0, folder) ? std::string("the disk is full")
+           : !QuietGdal::FirstFailure().empty() ? QuietGdal::FirstFailure()
+                                                 : std::string("what was written does not read back whole")) +
+          "; nothing merged";
+  return false;
+}
+
+// The copy's files put in place of the source's, in the order given, when
+// the source's files are still as they were read. The data files come
+// first and the ledger last: a stop between them leaves the new features
+// in and unremembered, never remembered and missing.
+bool PutCopyInPlace(const fs::path& source, const fs::path& folder, const std::vector<FileFacts>& before,
+                    const std::vector<fs::path>& order, std::string& error) {
+  for (const FileFacts& file : before) {
+    if (!(FactsOf(file.path) == file)) {
+      error = file.path.string() + " changed while the merge ran: nothing merged (run it again)";
+      return false;
+    }
+  }
+  std::error_code ec;
+  for (const fs::path& file : order) {
+    const fs::path copy = folder / file.filename();
+    if (!fs::exists(copy, ec)) continue;
+    fs::rename(copy, file, ec);
+    if (ec) {
+      error = "cannot put " + file.string() + " in place: " + ec.message();
+      return false;
+    }
+  }
+  CommitFolder(source.parent_path().empty() ? fs::path(".") : source.parent_path());
+  return true;
+}
+
 // A source without transactions: its files copied into a folder beside it,
 // the copy merged, and the copy's files put in place of the source's when
 // the source's files are still as they were read.
@@ -711,15 +652,6 @@ bool MergeThroughCopy(const fs::path& source, const char* driver, const std::vec
   if (!ReadLedgerFile(ledgerFile, ledger, error)) return false;
   std::set<std::string> keys;
   KeysOf(ledger, keys);
-  if (options.dryRun) {
-    GdalDataset dataset = OpenVector(source, false, driver);
-    if (!dataset) {
-      error = "cannot open " + source.string() + QuietGdal::LastMessageTail();
-      return false;
-    }
-    Merger merger(*dataset, options, report, keys, added);
-    return Run(merger, jobs, error);
-  }
   const fs::path folder = PartPath(source);
   auto own = [&](const fs::path& name) { return IsFileOf(before, name); };
   RemoveStaleParts(source, own);
@@ -750,29 +682,7 @@ bool MergeThroughCopy(const fs::path& source, const char* driver, const std::vec
     }
     QuietGdal closing;
     dataset.reset();
-    // A driver without transactions may not tell a failed write (a full
-    // disk): the copy is read back whole, each layer's features counted.
-    GdalDataset copy = OpenVector(folder / source.filename(), false, driver);
-    bool whole = copy != nullptr && QuietGdal::FirstFailure().empty();
-    for (const LayerMergeSummary& layer : report.layers) {
-      OGRLayer* written = whole ? copy->GetLayerByName(layer.layer.c_str()) : nullptr;
-      const std::optional<int64_t> count = written ? FeaturesReadBack(*written) : std::nullopt;
-      const auto before = merger.CountsBefore().find(layer.layer);
-      whole = whole && count && before != merger.CountsBefore().end() &&
-              *count == before->second + layer.inserted - layer.deleted;
-    }
-    for (const auto& [name, row] : merger.RowsWritten()) {
-      if (!whole) break;
-      whole = ReadsBackAsWritten(*copy->GetLayerByName(name.c_str()), *row);
-    }
-    if (!whole || FileSizeLimitReached()) {
-      error = "cannot write " + source.string() + ": " +
-              (FileSizeLimitReached() || DiskIsFull(0, folder) ? std::string("the disk is full")
-               : !QuietGdal::FirstFailure().empty() ? QuietGdal::FirstFailure()
-                                                     : std::string("what was written does not read back whole")) +
-              "; nothing merged";
-      return false;
-    }
+    if (!CopyReadsBackWhole(source, folder, driver, merger, report, error)) return false;
   }
   if (!added.empty()) {
     ledger.insert(ledger.end(), added.begin(), added.end());
@@ -785,28 +695,31 @@ bool MergeThroughCopy(const fs::path& source, const char* driver, const std::vec
     }
   }
   if (options.beforePutInPlace) options.beforePutInPlace();
-  for (const FileFacts& file : before) {
-    if (!(FactsOf(file.path) == file)) {
-      error = file.path.string() + " changed while the merge ran: nothing merged (run it again)";
-      return false;
-    }
-  }
-  // The data files first, the ledger last: a stop between them leaves the
-  // new features in and unremembered, never remembered and missing.
-  std::vector<fs::path> order;
-  for (const fs::path& file : files) order.push_back(file);
+  std::vector<fs::path> order = files;
   if (!added.empty()) order.push_back(ledgerFile);
-  for (const fs::path& file : order) {
-    const fs::path copy = folder / file.filename();
-    if (!fs::exists(copy, ec)) continue;
-    fs::rename(copy, file, ec);
-    if (ec) {
-      error = "cannot put " + file.string() + " in place: " + ec.message();
-      return false;
-    }
+  return PutCopyInPlace(source, folder, before, order, error);
+}
+
+// A dry run: the source read only, its ledger where a merge keeps it (its
+// table, or the file beside it), nothing written.
+bool DryRun(const fs::path& source, const char* driver, const std::vector<MergedJob>& jobs, const MergeOptions& options,
+            MergeReport& report, std::string& error) {
+  GdalDataset dataset = OpenVector(source, false, driver);
+  if (!dataset) {
+    error = "cannot open " + source.string() + QuietGdal::LastMessageTail();
+    return false;
   }
-  CommitFolder(source.parent_path().empty() ? fs::path(".") : source.parent_path());
-  return true;
+  std::vector<LedgerEntry> ledger, added;
+  std::string why;
+  if (!ReadLedgerLayer(*dataset, ledger, why)) {
+    error = source.string() + ": " + why;
+    return false;
+  }
+  if (!ReadLedgerFile(LedgerFileOf(source), ledger, error)) return false;
+  std::set<std::string> keys;
+  KeysOf(ledger, keys);
+  Merger merger(*dataset, options, report, keys, added);
+  return Run(merger, jobs, error);
 }
 
 }  // namespace
@@ -839,10 +752,18 @@ bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, co
       return false;
     }
     driverName = dataset->GetDriverName();
-    transactions = dataset->TestCapability(ODsCTransactions) && dataset->TestCapability(ODsCCreateLayer);
     char** list = dataset->GetFileList();
     for (char** name = list; name != nullptr && *name != nullptr; ++name) files.emplace_back(*name);
     CSLDestroy(list);
+  }
+  if (!options.dryRun) {
+    // A dataset tells whether it takes transactions when opened to write.
+    GdalDataset dataset = OpenVector(source, true, driverName.c_str());
+    if (!dataset) {
+      error = "cannot open " + source.string() + " to write" + QuietGdal::LastMessageTail() + ": nothing merged";
+      return false;
+    }
+    transactions = dataset->TestCapability(ODsCTransactions) && dataset->TestCapability(ODsCCreateLayer);
   }
   for (const MergedJob& job : jobs) {
     if (job.job->Origin()->driver != driverName) {
@@ -852,7 +773,9 @@ bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, co
     }
   }
   bool merged = false;
-  if (transactions || files.empty()) {
+  if (options.dryRun) {
+    merged = DryRun(source, driverName.c_str(), jobs, options, report, error);
+  } else if (transactions || files.empty()) {
     // A database's rows an office edit committed under the merge: the
     // merge again, on what the source holds now, a few times at most.
     const std::vector<std::string> notes = report.notes;
@@ -871,95 +794,6 @@ bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, co
   error = WithoutSecrets(error, source.string());
   for (std::string& note : report.notes) note = WithoutSecrets(note, source.string());
   return merged;
-}
-
-bool ConflictsOutFree(const fs::path& out, std::string& error) {
-  QuietGdal quiet;
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(out, ec))) return true;
-  GdalDataset old;
-  if (fs::is_regular_file(fs::symlink_status(out, ec))) {
-    old.reset(static_cast<GDALDataset*>(
-        GDALOpenEx(out.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
-  }
-  if (old && old->GetMetadataItem("OSTREL_CONFLICTS") != nullptr) return true;
-  error = out.string() + " exists and job_merge did not write it: not replaced";
-  return false;
-}
-
-bool WriteConflicts(const MergeReport& report, const fs::path& out, std::string& error) {
-  if (!ConflictsOutFree(out, error)) return false;
-  QuietGdal quiet;
-  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
-  if (driver == nullptr) {
-    error = "GDAL has no GPKG driver";
-    return false;
-  }
-  PendingFile pending(out, ".gpkg");
-  {
-    GdalDataset dataset(driver->Create(pending.Path().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-    if (!dataset) {
-      error = "cannot write " + out.string() + QuietGdal::LastMessageTail();
-      return false;
-    }
-    dataset->SetMetadataItem("OSTREL_CONFLICTS", "job_merge: the values it left as the source had them");
-    dataset->StartTransaction();
-    std::map<std::string, OGRLayer*> layers;
-    for (const MergeConflict& conflict : report.conflicts) {
-      OGRLayer*& layer = layers[conflict.layer];
-      if (layer == nullptr) {
-        OGRSpatialReference srs;
-        bool hasSrs = false;
-        for (const auto& [name, wkt] : report.layerSrs) {
-          if (name == conflict.layer && !wkt.empty()) hasSrs = srs.importFromWkt(wkt.c_str()) == OGRERR_NONE;
-        }
-        srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        // Its own key column, so that "fid" is the source's fid.
-        const char* options[] = {"FID=conflict", nullptr};
-        layer = dataset->CreateLayer((conflict.layer + "_conflicts").c_str(), hasSrs ? &srs : nullptr, wkbUnknown,
-                                     const_cast<char**>(options));
-        for (const char* name : {"layer", "fid", "field", "kind", "base", "source", "field_value", "job"}) {
-          OGRFieldDefn field(name, std::string(name) == "fid" ? OFTInteger64 : OFTString);
-          if (layer != nullptr) layer->CreateField(&field);
-        }
-        if (layer == nullptr) {
-          error = "cannot write " + out.string() + QuietGdal::LastMessageTail();
-          return false;
-        }
-      }
-      OGRFeature row(layer->GetLayerDefn());
-      row.SetField("layer", conflict.layer.c_str());
-      row.SetField("fid", GIntBig(conflict.fid));
-      row.SetField("field", conflict.field.c_str());
-      row.SetField("kind", ConflictKindName(conflict.kind));
-      for (auto [name, value] : {std::pair{"base", &conflict.base}, std::pair{"source", &conflict.source},
-                                 std::pair{"field_value", &conflict.fieldValue}}) {
-        if (*value) row.SetField(name, (*value)->c_str());
-        else row.SetFieldNull(row.GetFieldIndex(name));
-      }
-      row.SetField("job", conflict.job.c_str());
-      OGRGeometry* geometry = nullptr;
-      if (!conflict.wkb.empty() && OGRGeometryFactory::createFromWkb(conflict.wkb.data(), layer->GetSpatialRef(),
-                                                                     &geometry, int(conflict.wkb.size())) == OGRERR_NONE) {
-        row.SetGeometryDirectly(geometry);
-      }
-      if (layer->CreateFeature(&row) != OGRERR_NONE) {
-        error = "cannot write " + out.string() + QuietGdal::LastMessageTail();
-        return false;
-      }
-    }
-    if (dataset->CommitTransaction() != OGRERR_NONE) {
-      error = "cannot write " + out.string() + QuietGdal::LastMessageTail();
-      return false;
-    }
-    CPLErrorReset();
-    dataset.reset();
-    if (!QuietGdal::FirstFailure().empty()) {
-      error = "cannot write " + out.string() + ": " + QuietGdal::FirstFailure();
-      return false;
-    }
-  }
-  return pending.Commit(error) && pending.PutInPlace(PendingFile::Placing::kReplace, error);
 }
 
 }  // namespace ostrel::desktop

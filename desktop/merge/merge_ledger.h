@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+class GDALDataset;
+
 namespace ostrel::desktop {
 
 inline constexpr const char* kLedgerTable = "ostrel_merged";
@@ -46,5 +48,14 @@ std::filesystem::path LedgerFileOf(const std::filesystem::path& source);
 // is wrong in `error`.
 std::string LedgerText(const std::vector<LedgerEntry>& entries);
 bool ReadLedgerText(std::string_view text, std::vector<LedgerEntry>& entries, std::string& error);
+
+// The ledger of a source that holds tables: its table read (none there:
+// nothing), and the entries added written, the table made when missing.
+// False with what is wrong.
+bool ReadLedgerLayer(GDALDataset& dataset, std::vector<LedgerEntry>& entries, std::string& error);
+bool WriteLedgerLayer(GDALDataset& dataset, const std::vector<LedgerEntry>& added, std::string& error);
+// The ledger file beside a source (none there: nothing), its entries
+// added to `entries`; false with the error naming the file.
+bool ReadLedgerFile(const std::filesystem::path& file, std::vector<LedgerEntry>& entries, std::string& error);
 
 }  // namespace ostrel::desktop

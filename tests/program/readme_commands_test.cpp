@@ -140,7 +140,7 @@ TEST(ReadmeCommands, EveryOtherCommandWorksAfterTheTwoCommands) {
     EXPECT_EQ(run.Wait(), 0) << said;
     ++ran;
   }
-  EXPECT_EQ(ran, 7);
+  EXPECT_EQ(ran, 8);
   // What the commands say they write.
   for (const char* written : {"town.png", "card.png", "name.gpkg", "plan.gpx", "device/DaVadero/PLAN.QVJ",
                               "device/DaVadero/NAME_R00.obs"})

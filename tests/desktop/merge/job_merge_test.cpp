@@ -283,6 +283,15 @@ TEST_F(JobMergeTest, ThreeCrewsIntoOneGeoPackageWithOneConflict) {
     ASSERT_NE(row->GetGeometryRef(), nullptr);
     EXPECT_NEAR(row->GetGeometryRef()->toPoint()->getX(), 16.001, 1e-9);
   }
+  // The new features merged are remembered in the GeoPackage's own table,
+  // written in the merge's transaction; nothing is written beside it.
+  {
+    Dataset ds = Open(source);
+    OGRLayer* ledger = ds->GetLayerByName(kLedgerTable);
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(ledger->GetFeatureCount(), 1);
+    EXPECT_FALSE(fs::exists(LedgerFileOf(source)));
+  }
   const ToolRun second = RunMerge(args);
   ASSERT_EQ(second.status, 3) << second.output;
   EXPECT_NE(second.output.find("hydrants: 0 updated, 0 inserted, 0 deleted, 1 in conflict, 1 inserted before"),

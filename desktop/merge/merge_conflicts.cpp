@@ -1,0 +1,111 @@
+// The conflicts a merge left, written as a GeoPackage a GIS opens
+// (job_merge.h, WriteConflicts).
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include <cpl_error.h>
+#include <gdal_priv.h>
+#include <ogr_feature.h>
+#include <ogr_geometry.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+
+#include "desktop/common/gdal_scope.h"
+#include "desktop/common/part_files.h"
+#include "desktop/merge/job_merge.h"
+
+namespace ostrel::desktop {
+
+namespace fs = std::filesystem;
+
+bool ConflictsOutFree(const fs::path& out, std::string& error) {
+  QuietGdal quiet;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(out, ec))) return true;
+  GdalDataset old;
+  if (fs::is_regular_file(fs::symlink_status(out, ec))) {
+    old.reset(static_cast<GDALDataset*>(
+        GDALOpenEx(out.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+  }
+  if (old && old->GetMetadataItem("OSTREL_CONFLICTS") != nullptr) return true;
+  error = out.string() + " exists and job_merge did not write it: not replaced";
+  return false;
+}
+
+bool WriteConflicts(const MergeReport& report, const fs::path& out, std::string& error) {
+  if (!ConflictsOutFree(out, error)) return false;
+  QuietGdal quiet;
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
+  if (driver == nullptr) {
+    error = "GDAL has no GPKG driver";
+    return false;
+  }
+  PendingFile pending(out, ".gpkg");
+  {
+    GdalDataset dataset(driver->Create(pending.Path().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (!dataset) {
+      error = "cannot write " + out.string() + QuietGdal::LastMessageTail();
+      return false;
+    }
+    dataset->SetMetadataItem("OSTREL_CONFLICTS", "job_merge: the values it left as the source had them");
+    dataset->StartTransaction();
+    std::map<std::string, OGRLayer*> layers;
+    for (const MergeConflict& conflict : report.conflicts) {
+      OGRLayer*& layer = layers[conflict.layer];
+      if (layer == nullptr) {
+        OGRSpatialReference srs;
+        bool hasSrs = false;
+        for (const auto& [name, wkt] : report.layerSrs) {
+          if (name == conflict.layer && !wkt.empty()) hasSrs = srs.importFromWkt(wkt.c_str()) == OGRERR_NONE;
+        }
+        srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        // Its own key column, so that "fid" is the source's fid.
+        const char* options[] = {"FID=conflict", nullptr};
+        layer = dataset->CreateLayer((conflict.layer + "_conflicts").c_str(), hasSrs ? &srs : nullptr, wkbUnknown,
+                                     const_cast<char**>(options));
+        for (const char* name : {"layer", "fid", "field", "kind", "base", "source", "field_value", "job"}) {
+          OGRFieldDefn field(name, std::string(name) == "fid" ? OFTInteger64 : OFTString);
+          if (layer != nullptr) layer->CreateField(&field);
+        }
+        if (layer == nullptr) {
+          error = "cannot write " + out.string() + QuietGdal::LastMessageTail();
+          return false;
+        }
+      }
+      OGRFeature row(layer->GetLayerDefn());
+      row.SetField("layer", conflict.layer.c_str());
+      row.SetField("fid", GIntBig(conflict.fid));
+      row.SetField("field", conflict.field.c_str());
+      row.SetField("kind", ConflictKindName(conflict.kind));
+      for (auto [name, value] : {std::pair{"base", &conflict.base}, std::pair{"source", &conflict.source},
+                                 std::pair{"field_value", &conflict.fieldValue}}) {
+        if (*value) row.SetField(name, (*value)->c_str());
+        else row.SetFieldNull(row.GetFieldIndex(name));
+      }
+      row.SetField("job", conflict.job.c_str());
+      OGRGeometry* geometry = nullptr;
+      if (!conflict.wkb.empty() && OGRGeometryFactory::createFromWkb(conflict.wkb.data(), layer->GetSpatialRef(),
+                                                                     &geometry, int(conflict.wkb.size())) == OGRERR_NONE) {
+        row.SetGeometryDirectly(geometry);
+      }
+      if (layer->CreateFeature(&row) != OGRERR_NONE) {
+        error = "cannot write " + out.string() + QuietGdal::LastMessageTail();
+        return false;
+      }
+    }
+    if (dataset->CommitTransaction() != OGRERR_NONE) {
+      error = "cannot write " + out.string() + QuietGdal::LastMessageTail();
+      return false;
+    }
+    CPLErrorReset();
+    dataset.reset();
+    if (!QuietGdal::FirstFailure().empty()) {
+      error = "cannot write " + out.string() + ": " + QuietGdal::FirstFailure();
+      return false;
+    }
+  }
+  return pending.Commit(error) && pending.PutInPlace(PendingFile::Placing::kReplace, error);
+}
+
+}  // namespace ostrel::desktop
