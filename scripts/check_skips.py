@@ -82,6 +82,17 @@ def no_shapely(context):
     return subprocess.run([interpreter, "-c", "import shapely"], capture_output=True).returncode != 0
 
 
+def no_postgis_server(_):
+    # As tests/support/postgis_database.cpp looks: a PostgreSQL's programs
+    # with PostGIS for the same version.
+    import glob
+    for initdb in glob.glob("/usr/lib/postgresql/*/bin/initdb"):
+        version = initdb.split("/")[4]
+        if os.path.exists(f"/usr/share/postgresql/{version}/extension/postgis.control"):
+            return False
+    return True
+
+
 def no_ninja_build(context):
     return not os.path.exists(os.path.join(context.build_dir, "build.ninja"))
 
@@ -100,6 +111,8 @@ ALLOWED = [
            not_executable("/usr/bin/sx", "/usr/bin/rx")),
     Reason(r"Shapely is not installed \(Debian python3-shapely\): not checked",
            "the test's interpreter cannot import shapely", no_shapely),
+    Reason(r"PostgreSQL with PostGIS is not installed \(scripts/deps\)",
+           "no /usr/lib/postgresql/N/bin/initdb with PostGIS for N", no_postgis_server),
     Reason(r".* is not a Ninja build: the check reads ninja's dependency log", "the build has no build.ninja",
            no_ninja_build),
 ]
@@ -271,7 +284,9 @@ def self_test():
                 f.write("\n".join(console) + "\n")
             allowed = [Reason(r"tool x is not installed", "x missing", lambda _: True),
                        Reason(r"tool y is not installed", "y missing", lambda _: False),
-                       Reason(r".* is not a Ninja build", "no build.ninja", lambda _: True)]
+                       Reason(r"PostgreSQL with PostGIS is not installed \(scripts/deps\)",
+           "no /usr/lib/postgresql/N/bin/initdb with PostGIS for N", no_postgis_server),
+    Reason(r".* is not a Ninja build", "no build.ninja", lambda _: True)]
             sink = io.StringIO()
             return check(d, os.path.join(d, "console.log"), allowed, sink), sink.getvalue()
 

@@ -2,15 +2,20 @@
 //
 //   job_import SOURCE ROOT [--job NAME] [--layers A,B,...] [--open]
 //              [--source-encoding NAME]
+//   job_import --refresh SOURCE ROOT --job NAME
 //   job_import --help
 //
 // SOURCE is anything GDAL/OGR reads as vector layers (GeoPackage,
-// Shapefile, GeoJSON, KML, CSV with lon/lat or WKT columns...). ROOT is a
+// Shapefile, GeoJSON, KML, CSV with lon/lat or WKT columns..., a PostGIS
+// database as "PG:..."). ROOT is a
 // device root (as make_demo_root makes). Writes, on its internal storage,
 // NAME.QVF (a feature type per layer, attributes from the fields) and
 // NAME.QVJ (the layers' features, as logged features of their types, with
 // what job_export needs to write the crew's work back into the layers).
 // Prints what it made, what it shortened, and what the user should know.
+// With --refresh, brings what the office changed in SOURCE since into the
+// job NAME (desktop/import/job_refresh.h) and prints what it brought and
+// what stays the crew's.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -20,6 +25,7 @@
 #include "desktop/common/split_fields.h"
 #include "desktop/common/tool_command_line.h"
 #include "desktop/import/job_import.h"
+#include "desktop/import/job_refresh.h"
 #include "session/session_hooks.h"
 
 namespace {
@@ -31,7 +37,8 @@ constexpr int kWritten = 0;
 constexpr int kNothingWritten = 1;
 
 constexpr const char* kUsage[] = {"SOURCE ROOT [--job NAME] [--layers A,B,...] [--open]\n"
-                                  "                  [--source-encoding NAME]"};
+                                  "                  [--source-encoding NAME]",
+                                  "--refresh SOURCE ROOT --job NAME"};
 constexpr ToolOption kOptions[] = {
     {"--job", "NAME", "the job's name: one to eight letters and digits (default:\nfrom SOURCE's name)"},
     {"--layers", "A,B", "only these layers, in this order (default: all)"},
@@ -43,14 +50,22 @@ constexpr ToolOption kOptions[] = {
      "the encoding of texts in SOURCE that are not UTF-8 where\n"
      "SOURCE names none (a Shapefile without .cpg): ISO-8859-1,\n"
      "CP850... (default: Windows-1252, which holds Latin-1's letters)"},
+    {"--refresh", nullptr,
+     "bring into the job NAME what the office changed, added or\n"
+     "deleted in SOURCE since the import (or the last refresh),\n"
+     "keeping all the crew did: a value both changed stays the\n"
+     "crew's and is listed, as is a feature the office deleted\n"
+     "and the crew changed"},
 };
 constexpr ToolHelp kHelp{
     "job_import",
     "a GIS layer set to the data collector as its forms and plan.",
     kUsage,
     "SOURCE, read through GDAL/OGR (GeoPackage, Shapefile, GeoJSON, KML, CSV with\n"
-    "lon/lat or WKT columns, or anything else OGR reads as layers; it is not\n"
-    "changed), and with --open ROOT's MEMORY.DAT.",
+    "lon/lat or WKT columns, or anything else OGR reads as layers; or a PostGIS\n"
+    "database as \"PG:host=... dbname=... user=...\", read in one snapshot, its\n"
+    "password never shown; it is not changed), and with --open ROOT's\n"
+    "MEMORY.DAT.",
     "two files into the internal storage (DaVadero) of the device root ROOT:\n"
     "  NAME.QVF  a feature library: a feature type per layer (points, lines or\n"
     "            areas by the layer's geometry), an attribute per field: texts,\n"
@@ -64,7 +79,9 @@ constexpr ToolHelp kHelp{
     "            fields and codes, each feature with its source fid (src_fid)\n"
     "            and whether the field changed it (changed), for ogr2ogr to\n"
     "            merge into SOURCE (docs/running.md, \"Your own forms and plan\").\n"
-    "With --open, ROOT's MEMORY.DAT names the job to open at the next start.",
+    "With --open, ROOT's MEMORY.DAT names the job to open at the next start.\n"
+    "With --refresh, NAME.QVJ again, written under a temporary name and put\n"
+    "in place when whole; nothing when it has everything already.",
     kOptions,
     "0 written; 1 nothing written (the message says why);\n2 a wrong command line.",
     "Names longer than the device keeps (20 characters a feature type, 10 an\n"
@@ -92,6 +109,25 @@ int main(int argc, char** argv) {
   options.open = command.Has("--open");
   const std::string encoding = command.Value("--source-encoding").value_or("");
   if (!ostrel::InstallSessionHooks()) return kNothingWritten;
+  if (command.Has("--refresh")) {
+    if (options.jobName.empty() || options.open || !options.layers.empty()) {
+      return WrongCommandLine(kHelp, "--refresh takes the job's name (--job NAME) and neither --layers nor --open");
+    }
+    RefreshReport refreshed;
+    std::string error;
+    if (!RefreshJob(source, root, options.jobName, refreshed, error)) {
+      std::fprintf(stderr, "job_import: %s\n", error.c_str());
+      return kNothingWritten;
+    }
+    std::printf("%s %s:\n", refreshed.jobFile.c_str(), refreshed.written ? "refreshed" : "has everything already");
+    for (const RefreshedLayer& layer : refreshed.layers) {
+      std::printf("  %s: %d updated, %d added, %d removed\n", layer.layer.c_str(), layer.updated, layer.added,
+                  layer.removed);
+    }
+    if (!refreshed.kept.empty()) std::printf("The crew's work kept against the office's:\n");
+    for (const std::string& line : refreshed.kept) std::printf("  %s\n", line.c_str());
+    return kWritten;
+  }
   ImportReport report;
   std::string error;
   if (!ImportJob(source, root, options, report, error, encoding)) {

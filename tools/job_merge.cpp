@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/common/database_source.h"
 #include "desktop/common/split_fields.h"
 #include "desktop/common/tool_command_line.h"
 #include "desktop/merge/job_merge.h"
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
   }
   if (!report.notes.empty()) std::printf("Notes:\n");
   for (const std::string& note : report.notes) std::printf("  %s\n", note.c_str());
-  std::printf("%s %s:\n", options.dryRun ? "Would merge into" : "Merged into", source.c_str());
+  std::printf("%s %s:\n", options.dryRun ? "Would merge into" : "Merged into", ostrel::desktop::MaskedSource(source.string()).c_str());
   for (const LayerMergeSummary& layer : report.layers) {
     std::printf("  %s: %d updated, %d inserted, %d deleted, %d in conflict, %d inserted before\n", layer.layer.c_str(),
                 layer.updated, layer.inserted, layer.deleted, layer.conflicts, layer.alreadyMerged);

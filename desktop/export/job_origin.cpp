@@ -1,5 +1,6 @@
 #include "desktop/export/job_origin.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -94,6 +95,15 @@ std::optional<std::string> UnescapeOriginField(std::string_view text) {
     i += 2;
   }
   return out;
+}
+
+std::optional<std::string> BaseValueOf(const FeatureOrigin& feature, int field) {
+  if (std::find(feature.nullFields.begin(), feature.nullFields.end(), field) != feature.nullFields.end()) {
+    return std::nullopt;
+  }
+  auto found = feature.baseValues.find(field);
+  if (found == feature.baseValues.end()) return std::nullopt;
+  return found->second;
 }
 
 std::vector<std::string> OriginLayerTexts(const JobOrigin& origin) {

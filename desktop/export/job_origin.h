@@ -107,6 +107,11 @@ struct FeatureOrigin {
   bool carried = false;                          // it came from the source
 };
 
+// A source field's value as the import (or the last refresh) read it:
+// OGR's text of it, none for a null (or a job made before jobs carried
+// their source's values).
+std::optional<std::string> BaseValueOf(const FeatureOrigin& feature, int field);
+
 // The texts of the records, in the order they are written.
 std::vector<std::string> OriginLayerTexts(const JobOrigin& origin);
 std::vector<std::string> FeatureOriginTexts(const FeatureOrigin& feature);

@@ -18,7 +18,9 @@
 #include <ogrsf_frmts.h>
 
 #include "desktop/common/code_page_names.h"
+#include "desktop/common/database_source.h"
 #include "desktop/common/gdal_scope.h"
+#include "desktop/import/database_reading.h"
 #include "desktop/import/source_geometry.h"
 #include "platform/charset/charset.h"
 
@@ -797,6 +799,7 @@ std::string TwiceNamedPositionColumn(const std::filesystem::path& path) {
 }
 
 GdalDataset OpenSource(const std::filesystem::path& path, std::string& error, const std::string& shapeEncoding = "") {
+  if (IsDatabaseConnection(path.string())) return OpenDatabaseSource(path.string(), error);
   VSIStatBufL stat;
   if (VSIStatL(path.c_str(), &stat) != 0) {
     error = "cannot read " + path.string() + ": no such file";
@@ -931,7 +934,7 @@ bool CheckRecordTexts(const ImportSource& source, std::string& error) {
 JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path& path) {
   JobOrigin origin;
   origin.driver = source.driver;
-  origin.source = path.string();
+  origin.source = MaskedSource(path.string());
   origin.importKey = source.importKey;
   for (const ImportLayer& layer : source.layers) {
     OriginLayer copy = layer.origin;
@@ -949,43 +952,43 @@ bool ReadImportSource(const std::filesystem::path& source, const std::vector<std
     error = "the source encoding " + Quoted(encoding) + " is not one iconv knows (ISO-8859-1, CP1252, CP850...)";
     return false;
   }
+  const std::string path = MaskedSource(source.string());
+  auto refuse = [&] {
+    error = WithoutSecrets(error, source.string());
+    out = ImportSource{};
+    return false;
+  };
   GdalDataset dataset = OpenSource(source, error);
-  if (!dataset) return false;
+  if (!dataset) return refuse();
   out.driver = dataset->GetDriver() != nullptr ? dataset->GetDriver()->GetDescription() : "";
   // A Shapefile naming no encoding is read by GDAL as its bytes: where they
   // are not UTF-8 it is opened again in the encoding, names and all.
   if (out.driver == "ESRI Shapefile" && ShapefileTextsNeedAnEncoding(*dataset)) {
     const std::string as = encoding.empty() ? "CP1252" : encoding;
     dataset = OpenSource(source, error, as);
-    if (!dataset) return false;
+    if (!dataset) return refuse();
     out.notes.push_back(source.string() + " names no encoding (no .cpg) and its texts are not UTF-8: read as " +
                         EncodingName(encoding) + " (give --source-encoding if they are another)");
   }
   std::vector<OGRLayer*> layers;
-  if (!ChooseLayers(*dataset, layerNames, layers, error)) return false;
+  if (!ChooseLayers(*dataset, layerNames, layers, error)) return refuse();
   std::vector<std::string> typeNames;
   size_t features = 0;
-  const std::string path = source.string();
   for (OGRLayer* layer : layers) {
     ImportLayer imported;
     bool skipped = false;
     if (!LayerReader(*dataset, *layer, path, out, features, encoding).Read(imported, typeNames, skipped, error)) {
-      out = ImportSource{};
-      return false;
+      return refuse();
     }
     if (skipped) continue;
     imported.origin.typeIndex = int(out.layers.size());
     out.layers.push_back(std::move(imported));
   }
   if (out.layers.empty()) {
-    error = "cannot read " + source.string() + ": it has no layer with geometry";
-    out = ImportSource{};
-    return false;
+    error = "cannot read " + path + ": it has no layer with geometry";
+    return refuse();
   }
-  if (!CheckRecordTexts(out, error)) {
-    out = ImportSource{};
-    return false;
-  }
+  if (!CheckRecordTexts(out, error)) return refuse();
   return true;
 }
 

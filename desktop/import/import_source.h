@@ -1,6 +1,8 @@
 // A GIS layer set read for the device through GDAL/OGR (GeoPackage,
 // Shapefile, GeoJSON, KML, CSV with geometry, GML, FlatGeobuf, a file
-// geodatabase, MapInfo, SpatiaLite, GPX; no other of OGR's drivers):
+// geodatabase, MapInfo, SpatiaLite, GPX, and a PostgreSQL database with
+// PostGIS named by a "PG:" connection, read in one snapshot; no other of
+// OGR's drivers):
 // a feature type per layer with attribute definitions from its fields, and
 // its features with their values and geometry in the job's WGS 84 vertex
 // units. Everything the device cannot take is found here, before anything
@@ -110,7 +112,8 @@ bool ReadImportSource(const std::filesystem::path& source, const std::vector<std
                       ImportSource& out, std::string& error, const std::string& encoding = "");
 
 // What the job carries of the source's layers for the export
-// (job_origin.h), with the source as given.
+// (job_origin.h), with the source as given (a connection's password
+// masked: the job goes to the field).
 JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path& path);
 
 // Windows-1252 of a UTF-8 text, '?' for a character it lacks; `lossy` set

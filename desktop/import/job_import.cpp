@@ -10,10 +10,12 @@
 #include <system_error>
 
 #include "desktop/common/code_page_names.h"
+#include "desktop/common/database_source.h"
 #include "desktop/common/part_files.h"
 #include "desktop/common/tool_command_line.h"
 #include "desktop/export/job_origin.h"
 #include "desktop/import/import_source.h"
+#include "desktop/import/imported_records.h"
 #include "frame/settings/settings_store.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/job_document.h"
@@ -26,10 +28,6 @@ namespace ostrel::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The record memory a job may take when it is opened: the device stops
-// logging at 5,000,000 bytes, and a session needs room for its features.
-constexpr int32_t kMostLoadedRecordMemory = 4000000;
 
 std::unique_ptr<AttributeDefinition> Definition(const ImportField& field) {
   switch (field.origin.carried) {
@@ -73,66 +71,6 @@ void BuildTypes(const ImportSource& source, JobDocument& document) {
   }
 }
 
-bool WriteTagged(const std::string& text, JobFileStream& stream) {
-  TaggedValueRecord record;
-  record.text = text;
-  return text.size() <= kMostTagTextBytes && WriteJobRecord(record, stream);
-}
-
-// A value record of the definition's kind; a null value takes the
-// definition's default (the device has no null), and the export gives the
-// null back while the value stays as it was.
-std::unique_ptr<AttributeValue> ValueRecord(const ImportValue& value, const AttributeDefinition& definition) {
-  std::unique_ptr<AttributeValue> record = MakeAttributeValue(definition);
-  if (auto* menu = dynamic_cast<MenuAttributeValue*>(record.get()); menu && std::holds_alternative<int32_t>(value)) {
-    menu->index = std::get<int32_t>(value);
-  } else if (menu) {
-    menu->index = -1;
-  } else if (auto* number = dynamic_cast<NumericAttributeValue*>(record.get())) {
-    if (const double* v = std::get_if<double>(&value)) number->value = *v;
-  } else if (auto* text = dynamic_cast<TextAttributeValue*>(record.get())) {
-    text->text = std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : std::string();
-  }
-  return record;
-}
-
-bool WriteGeometry(const ImportLayer& layer, const ImportFeature& feature, JobFileStream& stream) {
-  if (feature.parts.empty()) return true;
-  if (layer.kind == kFeaturePoint) {
-    const Vertex& v = feature.parts.front().front();
-    return WriteJobRecord(VertexRecord(v.x, v.y), stream);
-  }
-  for (const std::vector<Vertex>& part : feature.parts) {
-    std::unique_ptr<LineGeometryRecord> record =
-        layer.kind == kFeatureArea ? std::make_unique<AreaGeometryRecord>() : std::make_unique<LineGeometryRecord>();
-    for (const Vertex& v : part) record->AppendVertex(v.x, v.y);
-    if (!WriteJobRecord(*record, stream)) return false;
-  }
-  return true;
-}
-
-// A feature as the job engine leaves a finished one: its entry record, its
-// values, a block record, its geometry; the import's own records follow the
-// entry record.
-bool WriteFeature(const JobDocument& document, const ImportLayer& layer, uint16_t typeIndex, uint16_t id,
-                  const ImportFeature& feature, JobFileStream& stream) {
-  FeatureEntryRecord entry;
-  entry.entryId = id;
-  entry.typeField = typeIndex;
-  if (!WriteJobRecord(entry, stream)) return false;
-  for (const std::string& text : FeatureOriginTexts(feature.origin)) {
-    if (!WriteTagged(text, stream)) return false;
-  }
-  const FeatureTypeRecord& type = *document.featureTypes[typeIndex];
-  for (size_t f = 0; f < layer.fields.size(); ++f) {
-    const ImportField& field = layer.fields[f];
-    if (field.origin.definition < 0) continue;
-    const AttributeDefinition& definition = *type.definitions[uint16_t(field.origin.definition)];
-    if (!WriteJobRecord(*ValueRecord(feature.values[f], definition), stream)) return false;
-  }
-  return WriteJobRecord(BlockRecord(), stream) && WriteGeometry(layer, feature, stream);
-}
-
 // The job's records after the document's: the import's layer records, then
 // every feature.
 bool WriteFeatures(const JobDocument& document, const ImportSource& source, const fs::path& path,
@@ -146,28 +84,6 @@ bool WriteFeatures(const JobDocument& document, const ImportSource& source, cons
     }
   }
   return written;
-}
-
-// The job as the device loads it: every feature there, and room to log.
-bool LoadsOnTheDevice(const fs::path& file, size_t features, std::string& reason) {
-  JobDocument loaded;
-  session::JobFileFacts facts;
-  const bool ok = session::ReadJobFile(file, loaded, facts) == session::JobFileRead::kRead;
-  const int32_t memory = RecordMemoryCounter();
-  const size_t entries = loaded.entries.Count();
-  loaded.Clear();
-  if (!ok || entries != features) {
-    reason = "the device's loader does not take the job it makes (" + std::to_string(entries) + " of " +
-             std::to_string(features) + " features)";
-    return false;
-  }
-  if (memory > kMostLoadedRecordMemory) {
-    reason = "the layers' geometry takes " + std::to_string(memory) + " bytes of the device's job memory when the "
-             "job is opened; at most " + std::to_string(kMostLoadedRecordMemory) +
-             " leave room to log (fewer features or simpler lines)";
-    return false;
-  }
-  return true;
 }
 
 void Summarise(const ImportSource& source, ImportReport& report) {
@@ -261,7 +177,8 @@ std::string NewImportKey() {
 
 std::string JobNameOfSource(const fs::path& source) {
   std::string name;
-  for (char c : source.stem().string()) {
+  const std::string stem = IsDatabaseConnection(source.string()) ? DatabaseName(source.string()) : source.stem().string();
+  for (char c : stem) {
     if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80 && name.size() < 8) {
       name += char(std::toupper(static_cast<unsigned char>(c)));
     }

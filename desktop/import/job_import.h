@@ -42,8 +42,9 @@ struct ImportReport {
   std::vector<std::string> notes;
 };
 
-// The job name of a source: its name's letters and digits, in capitals, at
-// most eight ("IMPORT" when none).
+// The job name of a source: its name's (a database's name for a
+// connection) letters and digits, in capitals, at most eight ("IMPORT"
+// when none).
 std::string JobNameOfSource(const std::filesystem::path& source);
 
 // Imports the source into the device root. False with the error when

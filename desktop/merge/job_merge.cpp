@@ -1,7 +1,5 @@
 #include "desktop/merge/job_merge.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +20,8 @@
 #include <ogrsf_frmts.h>
 
 #include "desktop/common/code_page_names.h"
+#include "desktop/common/database_source.h"
+#include "desktop/common/file_facts.h"
 #include "desktop/common/gdal_scope.h"
 #include "desktop/common/part_files.h"
 #include "desktop/common/tool_command_line.h"
@@ -51,38 +51,6 @@ using Text = std::optional<std::string>;
 using Cell = std::optional<std::variant<std::string, double>>;
 
 // ---- the source's files, for a source written through a new copy ----
-
-// What a file was when read: its size, its time and a hash of its bytes.
-struct FileFacts {
-  fs::path path;
-  bool exists = false;
-  uintmax_t size = 0;
-  int64_t mtimeNs = 0;
-  uint64_t hash = 0;
-  bool operator==(const FileFacts& other) const {
-    return exists == other.exists && size == other.size && mtimeNs == other.mtimeNs && hash == other.hash;
-  }
-};
-
-FileFacts FactsOf(const fs::path& path) {
-  FileFacts facts;
-  facts.path = path;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return facts;
-  facts.exists = true;
-  facts.size = uintmax_t(st.st_size);
-  facts.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  // FNV-1a over the bytes.
-  uint64_t hash = 1469598103934665603ULL;
-  std::ifstream in(path, std::ios::binary);
-  char buffer[65536];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    for (std::streamsize i = 0; i < in.gcount(); ++i) hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ULL;
-  }
-  facts.hash = hash;
-  return facts;
-}
 
 bool IsFileOf(const std::vector<FileFacts>& files, const fs::path& name) {
   for (const FileFacts& file : files) {
@@ -416,7 +384,7 @@ class Merger {
     }
     if (!changed) return true;
     ++Summary(layer.name).updated;
-    if (!options_.dryRun && state.layer->SetFeature(row.get()) != OGRERR_NONE) {
+    if (!options_.dryRun && (BeforeWrite(), state.layer->SetFeature(row.get()) != OGRERR_NONE)) {
       error = "cannot write fid " + std::to_string(fid) + " of layer " + layer.name + QuietGdal::LastMessageTail();
       return false;
     }
@@ -438,11 +406,17 @@ class Merger {
     }
     ++Summary(layer.name).deleted;
     written_[{layer.name, fid}][kFeatureName] = {std::nullopt, job_};
-    if (!options_.dryRun && state.layer->DeleteFeature(fid) != OGRERR_NONE) {
+    if (!options_.dryRun && (BeforeWrite(), state.layer->DeleteFeature(fid) != OGRERR_NONE)) {
       error = "cannot delete fid " + std::to_string(fid) + " of layer " + layer.name + QuietGdal::LastMessageTail();
       return false;
     }
     return true;
+  }
+
+  // The first write of the run: what the source held was read.
+  void BeforeWrite() {
+    if (!wrote_ && options_.beforeFirstWrite) options_.beforeFirstWrite();
+    wrote_ = true;
   }
 
   // The crew's new feature's stable identity: the import's key, its layer,
@@ -485,6 +459,7 @@ class Merger {
     }
     ++Summary(layer.name).inserted;
     if (options_.dryRun) return true;
+    BeforeWrite();
     if (state.layer->CreateFeature(row.get()) != OGRERR_NONE) {
       error = "cannot add a new feature of " + job_ + " to layer " + layer.name + QuietGdal::LastMessageTail();
       return false;
@@ -505,12 +480,18 @@ class Merger {
   std::map<std::string, size_t> summaryIndex_;
   std::map<std::pair<std::string, int64_t>, std::map<std::string, Written>> written_;
   std::map<std::string, int> keysSeen_;
+  bool wrote_ = false;
   bool countLayers_ = false;
   std::map<std::string, int64_t> counts_;
   std::vector<std::pair<std::string, std::unique_ptr<OGRFeature>>> rows_;
 };
 
 // ---- opening and writing the source ----
+
+// How often a merge into a database runs when office edits keep coming
+// under it, and the server's word for such an edit.
+constexpr int kMostMergeAttempts = 3;
+constexpr const char* kConcurrentUpdate = "could not serialize access";
 
 GdalDataset OpenVector(const fs::path& path, bool update, const char* driver) {
   const bool shapefile = driver != nullptr && std::string(driver) == "ESRI Shapefile";
@@ -549,6 +530,13 @@ bool MergeInTransaction(const fs::path& source, const char* driver, const std::v
   }
   std::set<std::string> keys;
   KeysOf(ledger, keys);
+  // A database's transaction sees the source as it was at its first read:
+  // a row the office commits a change to after that is not written over
+  // with what the merge read (the server refuses the write, and the merge
+  // is run again on what the source holds then).
+  if (IsDatabaseConnection(source.string())) {
+    dataset->ExecuteSQL("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ", nullptr, nullptr);
+  }
   if (dataset->StartTransaction(FALSE) != OGRERR_NONE) {
     error = "cannot begin a transaction in " + source.string() + QuietGdal::LastMessageTail();
     return false;
@@ -784,11 +772,27 @@ bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, co
                              ": its features are found by their fids");
     }
   }
-  bool merged = options.dryRun ? DryRun(source, driverName.c_str(), jobs, options, report, error)
-                : transactions || files.empty()
-                    ? MergeInTransaction(source, driverName.c_str(), jobs, options, report, error)
-                    : MergeThroughCopy(source, driverName.c_str(), files, jobs, options, report, error);
+  bool merged = false;
+  if (options.dryRun) {
+    merged = DryRun(source, driverName.c_str(), jobs, options, report, error);
+  } else if (transactions || files.empty()) {
+    // A database's rows an office edit committed under the merge: the
+    // merge again, on what the source holds now, a few times at most.
+    const std::vector<std::string> notes = report.notes;
+    for (int attempt = 0; attempt < kMostMergeAttempts; ++attempt) {
+      report = MergeReport{};
+      report.notes = notes;
+      error.clear();
+      merged = MergeInTransaction(source, driverName.c_str(), jobs, options, report, error);
+      if (merged || error.find(kConcurrentUpdate) == std::string::npos) break;
+    }
+  } else {
+    merged = MergeThroughCopy(source, driverName.c_str(), files, jobs, options, report, error);
+  }
   if (!merged) report = MergeReport{};
+  // A connection's password is in no message.
+  error = WithoutSecrets(error, source.string());
+  for (std::string& note : report.notes) note = WithoutSecrets(note, source.string());
   return merged;
 }
 

@@ -41,6 +41,9 @@ struct MergeOptions {
   // before its files are checked and the copy put in their place (a test
   // changes the source there).
   std::function<void()> beforePutInPlace;
+  // Called once a run, before its first write to the source, when what it
+  // writes has been read (a test commits an office edit there).
+  std::function<void()> beforeFirstWrite;
 };
 
 enum class ConflictKind {
