@@ -186,10 +186,10 @@ std::vector<std::string> FramesOf(ReceiverMessageRouter& router, size_t bytes) {
 // A line that hands an epoch over in pieces (a UART's driver pushing what
 // its FIFO gathered) wakes a reader that watches it once a piece; each
 // piece here ends inside a frame and goes once the reader has taken the one
-// before it (or after 5 ms, while the reader holds off). The reader takes
-// the first piece, pauses for the rest of the burst and takes all the others
-// in one more read; the frames come out whole and in order, whatever the
-// cuts.
+// before it (the first, whenever the reader gets to it; the others, within
+// 5 ms, while the reader holds off). The reader takes the first piece,
+// pauses for the rest of the burst and takes all the others in one more
+// read; the frames come out whole and in order, whatever the cuts.
 TEST_F(ReceiverPortReaderTest, AnEpochInPiecesIsTakenInTwoReadsAndWhole) {
   namespace rf = ostrel::receiver_frames;
   rf::EpochState state;
@@ -212,14 +212,22 @@ TEST_F(ReceiverPortReaderTest, AnEpochInPiecesIsTakenInTwoReadsAndWhole) {
     EXPECT_FALSE(reader.WaitForInput(0));  // the wake-up arming the mask left
     const long before = ThreadReads();
     ASSERT_GE(before, 0);
+    // The first piece waits for the reader; the others follow each within
+    // 5 ms of the one before it being taken (the reader takes each at once
+    // when it watches the line).
+    ASSERT_TRUE(pty_.Send(std::string_view(epoch).substr(0, cuts[1])));
+    WaitUntilQueued(uint32_t(cuts[1]));
     std::thread sender([&] {
-      for (size_t k = 0; k + 1 < cuts.size(); ++k) {
-        if (k > 0) {
-          const auto limit = Clock::now() + std::chrono::milliseconds(5);
-          uint32_t errors = 0, queued = 1;
-          while (port_.ClearError(errors, queued) && queued > 0 && Clock::now() < limit) std::this_thread::yield();
-        }
+      WaitUntilTaken();
+      for (size_t k = 1; k + 1 < cuts.size(); ++k) {
         pty_.Send(std::string_view(epoch).substr(cuts[k], cuts[k + 1] - cuts[k]));
+        const auto limit = Clock::now() + std::chrono::milliseconds(5);
+        bool arrived = false;
+        uint32_t errors = 0, queued = 0;
+        while (port_.ClearError(errors, queued) && (!arrived || queued > 0) && Clock::now() < limit) {
+          arrived = arrived || queued > 0;
+          std::this_thread::yield();
+        }
       }
     });
     const std::vector<std::string> frames = FramesOf(router, epoch.size());
