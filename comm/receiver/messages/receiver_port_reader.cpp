@@ -22,6 +22,8 @@ size_t ReceiverPortReader::Held() {
   if (port_ != nullptr && port_->InputPurges() != purgesSeen_) {
     purgesSeen_ = port_->InputPurges();
     at_ = end_;
+    // The burst that was coming is gone with it.
+    midBurst_ = false;
   }
   return end_ - at_;
 }
@@ -73,7 +75,11 @@ bool ReceiverPortReader::AwaitBytes(uint32_t ms, uint32_t& events) {
   if (!midBurst_) return port_->WaitEvent(events, ms);
   midBurst_ = false;
   const uint64_t changes = port_->EventMaskChanges();
-  if (port_->Pause(std::min(ms, burstPauseMs_), changes)) {
+  // The rest of the burst is there already (a line that streams, or a
+  // burst the line handed over in two pieces at once): read on without a
+  // pause, which would only hold the stream back.
+  uint32_t errors = 0, queued = 0;
+  if ((port_->ClearError(errors, queued) && queued > 0) || port_->Pause(std::min(ms, burstPauseMs_), changes)) {
     events = serial::kEventRxChar;
     return true;
   }

@@ -13,7 +13,9 @@
 // more of the burst is on its way, so the next wait does not watch the line,
 // whose every piece would end it, but pauses for the burst's rest (the burst
 // pause, at most what the wait may take) and then takes all that came in one
-// read: a burst in pieces costs two wake-ups, not one a piece. Bytes are
+// read: a burst in pieces costs two wake-ups, not one a piece. Bytes that
+// wait already are read at once, without a pause (a line that streams is
+// never held back). Bytes are
 // handed out as soon as they are read; the pause only holds back the rest of
 // a frame already begun, and a burst whose end is lost delays nothing past
 // one pause (a pause that brings nothing goes back to waiting on the line).

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -187,10 +188,11 @@ std::vector<std::string> FramesOf(ReceiverMessageRouter& router, size_t bytes) {
 // its FIFO gathered) wakes a reader that watches it once a piece; each
 // piece here ends inside a frame and goes once the reader has taken the one
 // before it (the first, whenever the reader gets to it; the others, within
-// 5 ms, while the reader holds off). The reader takes the first piece,
-// pauses for the rest of the burst and takes all the others in one more
-// read; the frames come out whole and in order, whatever the cuts.
-TEST_F(ReceiverPortReaderTest, AnEpochInPiecesIsTakenInTwoReadsAndWhole) {
+// 5 ms, while the reader holds off). The reader takes the first piece (and
+// the second, should it be there already), pauses for the rest of the
+// burst and takes all the others in one more read; the frames come out
+// whole and in order, whatever the cuts.
+TEST_F(ReceiverPortReaderTest, AnEpochInPiecesIsTakenInThreeReadsAtMostAndWhole) {
   namespace rf = ostrel::receiver_frames;
   rf::EpochState state;
   state.satellites.clear();
@@ -237,7 +239,7 @@ TEST_F(ReceiverPortReaderTest, AnEpochInPiecesIsTakenInTwoReadsAndWhole) {
     for (const std::string& frame : frames) framed += frame;
     EXPECT_EQ(frames.size(), 19u);
     EXPECT_EQ(framed, epoch);
-    EXPECT_EQ(reads, 2) << "the first piece, then the rest of the burst";
+    EXPECT_LE(reads, std::min(pieces, 3)) << "the first piece (or two), then the rest of the burst";
   }
 }
 
