@@ -5,7 +5,10 @@
 // page with a standing receiver (the receiver emulator, one epoch a second,
 // on "GPS2:"), after a first start that has set the position: headless and
 // in the window. After the
-// start-up has settled, the voluntary context switches (each one a sleep
+// start-up has settled (with the receiver: once the link's set-up is over,
+// the search for the receiver's rate and the messages switched on, which
+// the emulator's log of the commands it heard shows by falling silent), the
+// voluntary context switches (each one a sleep
 // that ended) are counted over a window of time: of all the program's
 // threads, and of the GUI thread alone (the main thread, which runs the
 // message loop and the window). The counters give the wake-ups per second,
@@ -20,6 +23,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -48,8 +52,12 @@ using ostrel::bench::WaitFor;
 
 constexpr int kSettleMs = 3000;
 // With the receiver: its link's set-up (the search for its rate, the switch
-// to the working rate, the first fix) settles too.
-constexpr int kReceiverSettleMs = 10000;
+// to the working rate, the messages switched on) is over once the receiver
+// has heard no command for this long (the set-up sends one every 100 ms and
+// waits at most a second for an answer)...
+constexpr int kSetUpQuietMs = 3000;
+// ...which it must be within this (it takes some 12 s).
+constexpr int kSetUpLimitMs = 60000;
 // The short run measures a second only.
 const int kWindowMs = ostrel::bench::QuickRun() ? 1000 : 10000;
 constexpr double kStepsPerSecond = 1000.0 / 700.0;
@@ -101,11 +109,12 @@ bool FirstStartOnTheMapPage(const ostrel::testing::TestRoot& root) {
 // when it ends); stopped when the object goes.
 class StandingReceiver {
  public:
-  explicit StandingReceiver(const ostrel::testing::TestRoot& root) {
+  explicit StandingReceiver(const ostrel::testing::TestRoot& root) : log_(root.Path() / "emulator.log") {
     const fs::path registry = root.Path() / "registry.txt";
     std::string before = Read(registry);
     pid_ = Spawn({std::string(OSTREL_BINARY_DIR) + "/receiver_emulator", "--root", root.Path().string(), "--speed",
-                  "0"});
+                  "0", "--log", "1"},
+                 {}, log_.string());
     // Mapped once the registry names another device for the port.
     for (int i = 0; i < 600 && pid_ > 0 && !mapped_; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -119,11 +128,35 @@ class StandingReceiver {
   }
   bool Ok() const { return mapped_; }
 
+  // Waits until the program has set the receiver up: the emulator's log
+  // (its pty's name, then one line a command heard) has grown past its
+  // first line and then stayed as it was for kSetUpQuietMs; false when
+  // that has not come within kSetUpLimitMs.
+  bool WaitForTheSetUp() const {
+    using Clock = std::chrono::steady_clock;
+    const auto limit = Clock::now() + std::chrono::milliseconds(kSetUpLimitMs);
+    std::string seen = Read(log_);
+    auto changed = Clock::now();
+    while (Clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::string now = Read(log_);
+      if (now != seen) {
+        seen = now;
+        changed = Clock::now();
+      } else if (std::count(seen.begin(), seen.end(), '\n') > 1 &&
+                 Clock::now() - changed >= std::chrono::milliseconds(kSetUpQuietMs)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
  private:
   static std::string Read(const fs::path& file) {
     std::ifstream in(file);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
+  fs::path log_;
   pid_t pid_ = -1;
   bool mapped_ = false;
 };
@@ -145,8 +178,9 @@ bool MeasureIdle(benchmark::State& state, const std::vector<std::string>& option
     gps.emplace(root);
     if (!gps->Ok()) return state.SkipWithError("the receiver emulator did not start"), false;
   }
-  const int settleMs = receiver ? kReceiverSettleMs : kSettleMs;
-  const int scriptMs = settleMs + kWindowMs + 1000;
+  // With the receiver the program is ended (SIGTERM, a quit in order) once
+  // measured: its set-up takes what it takes.
+  const int scriptMs = (receiver ? kSetUpLimitMs : kSettleMs) + kWindowMs + 1000;
   std::ofstream(root.Path() / "idle.script") << (receiver ? std::string(kPastSplash) + "key 13\n" : std::string())
                                              << "wait " << scriptMs << "\nquit\n";
   std::vector<std::string> args = {ostrel::bench::MeasuredProgram(), "--root", dir, "--script",
@@ -154,7 +188,13 @@ bool MeasureIdle(benchmark::State& state, const std::vector<std::string>& option
   args.insert(args.end(), options.begin(), options.end());
   for (auto _ : state) {
     const pid_t program = Spawn(args, environment);
-    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    if (!receiver) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+    } else if (!gps->WaitForTheSetUp()) {
+      kill(program, SIGTERM);
+      WaitFor(program);
+      return state.SkipWithError("the program did not set the receiver up"), false;
+    }
     const auto start = std::chrono::steady_clock::now();
     const long guiBefore = ostrel::bench::ThreadSwitches(program, program);
     const long allBefore = ostrel::bench::VoluntarySwitches(program, counts.threads);
@@ -162,6 +202,7 @@ bool MeasureIdle(benchmark::State& state, const std::vector<std::string>& option
     const long guiAfter = ostrel::bench::ThreadSwitches(program, program);
     const long allAfter = ostrel::bench::VoluntarySwitches(program, counts.threads);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (receiver) kill(program, SIGTERM);
     if (WaitFor(program) != 0 || guiBefore < 0) return state.SkipWithError("the program did not run cleanly"), false;
     counts.gui = double(guiAfter - guiBefore) / seconds;
     counts.all = double(allAfter - allBefore) / seconds;

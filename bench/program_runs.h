@@ -56,8 +56,10 @@ inline int RunBenchmarks(int argc, char** argv) {
 }
 
 // Starts args[0] with the environment plus `extra` ("NAME=value"), standard
-// output and error to /dev/null; -1 when it cannot be started.
-inline pid_t Spawn(std::vector<std::string> args, const std::vector<std::string>& extra = {}) {
+// output to `output` (made anew) and standard error to /dev/null; -1 when it
+// cannot be started.
+inline pid_t Spawn(std::vector<std::string> args, const std::vector<std::string>& extra = {},
+                   const std::string& output = "/dev/null") {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -68,7 +70,7 @@ inline pid_t Spawn(std::vector<std::string> args, const std::vector<std::string>
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;

@@ -62,6 +62,10 @@ class SerialPort {
   // EventMaskChanges() gave `changesSeen`.
   bool WaitEvent(uint32_t& events, uint32_t timeoutMs, uint64_t changesSeen);
   uint64_t EventMaskChanges() const { return device_.EventMaskChanges(); }
+  // Sleeps up to ms without watching the line (received bytes wait for the
+  // next read); a setting of the event mask since `changesSeen` ends it.
+  // True when the whole time passed.
+  bool Pause(uint32_t ms, uint64_t changesSeen) { return device_.Pause(ms, changesSeen); }
   // Bytes queued for reading (the error word is always 0 here).
   bool ClearError(uint32_t& errors, uint32_t& inQueue);
   bool IsCarrierOn() const;

@@ -465,6 +465,20 @@ bool SerialDevice::WaitEvent(uint32_t& events, uint32_t timeoutMs, uint64_t chan
   }
 }
 
+bool SerialDevice::Pause(uint32_t ms, uint64_t changesSeen) {
+  // A mask cleared before the pause began is a wake-up it must not miss.
+  if (!IsOpen() || eventMask_ == 0) return false;
+  const Deadline limit = Deadline::After(ms);
+  while (maskChanges_ == changesSeen) {
+    if (limit.Passed()) return true;
+    pollfd wake{wakeFd_, POLLIN, 0};
+    const int rc = poll(&wake, 1, limit.PollMs());
+    if (rc < 0 && errno != EINTR) return false;
+    if (rc > 0 && (wake.revents & POLLIN)) Drain(wakeFd_);
+  }
+  return false;
+}
+
 bool SerialDevice::HasInput() const {
   QueueStatus status;
   return GetQueueStatus(status) && status.inQueue > 0;

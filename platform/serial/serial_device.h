@@ -85,6 +85,11 @@ class SerialDevice {
   bool WaitEvent(uint32_t& events, uint32_t timeoutMs, uint64_t changesSeen);
   // How many times the event mask has been set.
   uint64_t EventMaskChanges() const { return maskChanges_.load(); }
+  // Sleeps up to ms without watching the line: bytes that arrive meanwhile
+  // wait in the driver and do not end the sleep; a setting of the event mask
+  // (a wake-up) does. True when the whole time passed, false when the mask
+  // has been set since `changesSeen`, is 0, or the port is closed.
+  bool Pause(uint32_t ms, uint64_t changesSeen);
   // Whether the device reports modem lines at all.
   bool HasModemLines() const { return hasModemLines_; }
   // Whether the line has failed since it was opened: it hung up (a

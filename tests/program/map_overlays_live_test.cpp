@@ -135,10 +135,25 @@ TEST_F(MapOverlaysLive, StreetNamesShowAlongTheStreetsAtTheLabelLevel) {
   EXPECT_GT(yellow, 500) << "the residential streets are drawn at 0.40 mi";
 }
 
-// The longest stretch of one row within columns x0..x1 along which black
-// runs of at most three pixels follow each other at most six pixels apart:
-// a dashed line (a solid line or a street's casing is no such stretch);
-// rows top to bottom.
+// Whether the black run of row y over columns x0..x1 stands alone, as a dash
+// of a line one pixel wide does: no black touches it from the rows above and
+// below (diagonals too). A glyph's stroke goes on above or below its row,
+// the top of an "o" meets its sides diagonally.
+bool StandsAlone(const MapShot& shot, int y, int x0, int x1) {
+  for (const int row : {y - 1, y + 1}) {
+    if (row < 0 || row >= kMapBottom) continue;
+    for (int x = std::max(x0 - 1, 0); x <= std::min(x1 + 1, 239); ++x)
+      if (shot.At(x, row) == kBlack) return false;
+  }
+  return true;
+}
+
+// The longest stretch of one row within columns x0..x1 along which the
+// trail's dashes follow each other: black runs of at most three pixels
+// that stand alone (a line one pixel wide; the letters of a label, black
+// too, are strokes that go on into the rows around), at most six pixels
+// apart (a solid line or a street's casing is no such stretch); rows top to
+// bottom.
 int DashedSpan(const MapShot& shot, int top, int bottom, int x0, int x1) {
   int longest = 0;
   for (int y = top; y <= bottom; ++y) {
@@ -151,8 +166,9 @@ int DashedSpan(const MapShot& shot, int top, int bottom, int x0, int x1) {
       }
       if (run > 0) {
         const int start = x - run;
-        if (run > 3 || (lastStart >= 0 && start - lastStart > 6)) first = -1;
-        if (run <= 3) {
+        const bool dash = run <= 3 && StandsAlone(shot, y, start, x - 1);
+        if (!dash || (lastStart >= 0 && start - lastStart > 6)) first = -1;
+        if (dash) {
           if (first < 0) first = start;
           lastStart = start;
           longest = std::max(longest, x - first);
@@ -249,6 +265,9 @@ TEST_F(MapOverlaysLive, TheSimulatorsRouteAndTrackShowOnTheMap) {
   EXPECT_GE(after, 60);
   EXPECT_GE(after, before + 40) << before;
   EXPECT_LT(DashedSpan(trail, kMarkerY - 6, kMarkerY + 6, kMarkerX + 12, 239), 15);
+  // The same look finds the trail behind the marker: it tells the trail
+  // from the letters, it is not blind to it.
+  EXPECT_GE(DashedSpan(trail, kMarkerY - 6, kMarkerY + 6, 0, kMarkerX - 10), 15);
 }
 
 }  // namespace map_overlays_live

@@ -22,6 +22,8 @@ size_t ReceiverPortReader::Held() {
   if (port_ != nullptr && port_->InputPurges() != purgesSeen_) {
     purgesSeen_ = port_->InputPurges();
     at_ = end_;
+    // The burst that was coming is gone with it.
+    midBurst_ = false;
   }
   return end_ - at_;
 }
@@ -37,6 +39,7 @@ bool ReceiverPortReader::Fill() {
   if (!port_->ReadNow(block_.data(), static_cast<uint32_t>(block_.size()), got)) return false;
   end_ = got;
   drained_ = got < block_.size();
+  midBurst_ = drained_ && got > 0 && block_[got - 1] != '\n';
   // An empty read of a failed line is its end.
   return got > 0 || !port_->HasFailed();
 }
@@ -61,11 +64,28 @@ int ReceiverPortReader::Read(uint8_t* buffer, int n) {
     if (left == 0) break;
     uint32_t events = 0;
     // False: the mask was cleared (a stop) or the port closed.
-    if (!port_->WaitEvent(events, left)) break;
+    if (!AwaitBytes(left, events)) break;
     if ((events & serial::kEventError) != 0) return got > 0 ? got : -1;
     if ((events & serial::kEventRxChar) != 0) drained_ = false;
   }
   return got;
+}
+
+bool ReceiverPortReader::AwaitBytes(uint32_t ms, uint32_t& events) {
+  if (!midBurst_) return port_->WaitEvent(events, ms);
+  midBurst_ = false;
+  const uint64_t changes = port_->EventMaskChanges();
+  // The rest of the burst is there already (a line that streams, or a
+  // burst the line handed over in two pieces at once): read on without a
+  // pause, which would only hold the stream back.
+  uint32_t errors = 0, queued = 0;
+  if ((port_->ClearError(errors, queued) && queued > 0) || port_->Pause(std::min(ms, burstPauseMs_), changes)) {
+    events = serial::kEventRxChar;
+    return true;
+  }
+  // Woken during the pause (a stop clears the mask): answered as the wait
+  // on the line answers it.
+  return port_->WaitEvent(events, 0, changes);
 }
 
 bool ReceiverPortReader::IsClosed() { return !port_->IsOpen() || port_->HasFailed(); }
@@ -79,7 +99,7 @@ bool ReceiverPortReader::WaitForInput(uint32_t ms) {
     return HasInput();
   }
   uint32_t events = 0;
-  if (!port_->WaitEvent(events, ms) || (events & serial::kEventRxChar) == 0) return false;
+  if (!AwaitBytes(ms, events) || (events & serial::kEventRxChar) == 0) return false;
   drained_ = false;
   return HasInput();
 }

@@ -1,16 +1,19 @@
 // The receiver's byte source over a real port: reads served from what one
-// system read took, an epoch read with one system read, a wait for input that
-// a byte ends, a stop that ends a read in progress.
+// system read took, an epoch read with one system read, an epoch that comes
+// in pieces read in two, a burst cut short that holds no wait back, a wait
+// for input that a byte ends, a stop that ends a read or a pause in progress.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "comm/receiver/messages/receiver_message_router.h"
 #include "comm/receiver/messages/receiver_message_types.h"
@@ -165,6 +168,119 @@ TEST_F(ReceiverPortReaderTest, AnEpochCostsOneReadAndTheLineIsNotReadAgainUntilB
   EXPECT_TRUE(reader.WaitForInput(60000));
   EXPECT_EQ(Read(reader, 5), "$NEXT");
   EXPECT_EQ(ReadsSince(before), 2 + 1) << "one more read, and the count's own";
+}
+
+// The frames of an epoch as the router hands them out, until `bytes` have
+// come; empty when a frame failed.
+std::vector<std::string> FramesOf(ReceiverMessageRouter& router, size_t bytes) {
+  std::vector<std::string> frames;
+  for (size_t framed = 0; framed < bytes;) {
+    const char* frame = nullptr;
+    size_t length = 0;
+    if (router.ReadFrame(&frame, &length, 60000) == kReceiverNone) return {};
+    frames.emplace_back(frame, length);
+    framed += length;
+  }
+  return frames;
+}
+
+// A line that hands an epoch over in pieces (a UART's driver pushing what
+// its FIFO gathered) wakes a reader that watches it once a piece; each
+// piece here ends inside a frame and goes once the reader has taken the one
+// before it (the first, whenever the reader gets to it; the others, within
+// 5 ms, while the reader holds off). The reader takes the first piece (and
+// the second, should it be there already), pauses for the rest of the
+// burst and takes all the others in one more read; the frames come out
+// whole and in order, whatever the cuts.
+TEST_F(ReceiverPortReaderTest, AnEpochInPiecesIsTakenInThreeReadsAtMostAndWhole) {
+  namespace rf = ostrel::receiver_frames;
+  rf::EpochState state;
+  state.satellites.clear();
+  for (int i = 0; i < 14; ++i) state.satellites.push_back({i + 1, 10 + 5 * i, 25 * i, 30 + i});
+  const std::string epoch = rf::Epoch(state);
+  for (const int pieces : {2, 8}) {
+    SCOPED_TRACE(pieces);
+    // Cut points inside frames: never just after an LF.
+    std::vector<size_t> cuts = {0};
+    for (int k = 1; k < pieces; ++k) {
+      size_t cut = epoch.size() * size_t(k) / size_t(pieces);
+      while (epoch[cut - 1] == '\n') ++cut;
+      cuts.push_back(cut);
+    }
+    cuts.push_back(epoch.size());
+    // Long enough that every piece comes within it on a loaded machine.
+    ReceiverPortReader reader(&port_, 1000);
+    ReceiverMessageRouter router(&reader);
+    EXPECT_FALSE(reader.WaitForInput(0));  // the wake-up arming the mask left
+    const long before = ThreadReads();
+    ASSERT_GE(before, 0);
+    // The first piece waits for the reader; the others follow each within
+    // 5 ms of the one before it being taken (the reader takes each at once
+    // when it watches the line).
+    ASSERT_TRUE(pty_.Send(std::string_view(epoch).substr(0, cuts[1])));
+    WaitUntilQueued(uint32_t(cuts[1]));
+    std::thread sender([&] {
+      WaitUntilTaken();
+      for (size_t k = 1; k + 1 < cuts.size(); ++k) {
+        pty_.Send(std::string_view(epoch).substr(cuts[k], cuts[k + 1] - cuts[k]));
+        const auto limit = Clock::now() + std::chrono::milliseconds(5);
+        bool arrived = false;
+        uint32_t errors = 0, queued = 0;
+        while (port_.ClearError(errors, queued) && (!arrived || queued > 0) && Clock::now() < limit) {
+          arrived = arrived || queued > 0;
+          std::this_thread::yield();
+        }
+      }
+    });
+    const std::vector<std::string> frames = FramesOf(router, epoch.size());
+    const long reads = ReadsSince(before);
+    sender.join();
+    std::string framed;
+    for (const std::string& frame : frames) framed += frame;
+    EXPECT_EQ(frames.size(), 19u);
+    EXPECT_EQ(framed, epoch);
+    EXPECT_LE(reads, std::min(pieces, 3)) << "the first piece (or two), then the rest of the burst";
+  }
+}
+
+// A burst whose end never comes holds nothing back: what came is handed out
+// at once, and the wait after it ends within the pause (not the wait's own
+// minute) with nothing read; the next burst then ends a wait on the line.
+TEST_F(ReceiverPortReaderTest, ABurstCutShortHoldsTheNextWaitForOnePauseOnly) {
+  ReceiverPortReader reader(&port_);
+  EXPECT_FALSE(reader.WaitForInput(0));
+  ASSERT_TRUE(pty_.Send("$PKVRR,POS,0,05,1159"));
+  EXPECT_TRUE(reader.WaitForInput(60000));
+  EXPECT_EQ(Read(reader, 20), "$PKVRR,POS,0,05,1159");
+  const auto start = Clock::now();
+  EXPECT_FALSE(reader.WaitForInput(60000));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  std::thread sender([this] { pty_.Send("$NEXT\r\n"); });
+  EXPECT_TRUE(reader.WaitForInput(60000));
+  sender.join();
+  EXPECT_EQ(Read(reader, 7), "$NEXT\r\n");
+}
+
+// The link's stop clears the event mask: it ends a burst pause at once, and
+// a pause that would begin after it does not begin.
+TEST_F(ReceiverPortReaderTest, AStopEndsTheBurstPause) {
+  for (const bool stopFirst : {false, true}) {
+    SCOPED_TRACE(stopFirst);
+    port_.SetEventMask(serial::kEventRxChar);
+    ReceiverPortReader reader(&port_, 600000);
+    ASSERT_TRUE(pty_.Send("$PKVRR,PO"));
+    EXPECT_TRUE(reader.WaitForInput(60000));
+    EXPECT_EQ(Read(reader, 9), "$PKVRR,PO");
+    if (stopFirst) port_.SetEventMask(0);
+    std::thread stopper([&] {
+      if (!stopFirst) port_.SetEventMask(0);
+    });
+    const auto start = Clock::now();
+    uint8_t buffer[4];
+    EXPECT_EQ(reader.Read(buffer, 4), 0);
+    stopper.join();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  }
 }
 
 TEST_F(ReceiverPortReaderTest, AWaitForInputEndsWithTheFirstByte) {
