@@ -4,9 +4,12 @@
 the compiler cache in front where the build uses one, each checked once and
 again whenever the source or a header it includes changes.
 
-The standard headers most sources include (scripts/syntax_check_pch.h) are
-parsed once into a precompiled header for each set of flags that many
-sources share (clang's -include-pch), which halves the pass. The header is
+The standard headers most sources include (scripts/syntax_check_pch.h;
+for the test files, which GoogleTest's header costs most,
+scripts/syntax_check_test_pch.h) are parsed once into a precompiled header
+for each set of flags that many sources share (clang's -include-pch), which
+halves the pass. A source compiled for several targets with the same flags
+(the tests' hook files, one copy per suite) is checked once. The header is
 made from standard input in the root folder and written to standard output,
 with no path of the tree in it, so that its bytes, which the compiler cache
 hashes, are the same for a clone at any path.
@@ -45,6 +48,12 @@ def shared_flags(command):
     return args[0], kept
 
 
+def is_test(entry):
+    """A test file, compiled with GoogleTest (its targets define
+    GTEST_HAS_PTHREAD)."""
+    return "-DGTEST_HAS_PTHREAD" in entry["command"]
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -67,35 +76,49 @@ def main():
            "  depfile = $out.d",
            "  deps = gcc",
            "rule pch",
-           "  command = cd / && $compiler $flags -Xclang -fno-pch-timestamp -x c++-header - -o - < $header > $pch",
+           "  command = cd / && cat $header | $compiler $flags -Xclang -fno-pch-timestamp -x c++-header - -o - > $pch",
            "  description = Precompiled header $out",
            ""]
     entries = [e for e in entries
                # a build of its own inside the tree (the cross-built installer)
                if os.path.abspath(e["directory"]) == build]
-    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "syntax_check_pch.h")
+    # One check of a source for each set of flags.
+    seen, unique = set(), []
+    for e in entries:
+        compiler, flags = shared_flags(e["command"])
+        key = (e["file"], compiler, tuple(flags), tuple(re.findall(r"-I\s*(\S+)", e["command"])))
+        if key not in seen:
+            seen.add(key)
+            unique.append(e)
+    entries = unique
+    here = os.path.dirname(os.path.abspath(__file__))
+    # The test files' header adds to the program's.
+    program = os.path.join(here, "syntax_check_pch.h")
+    headers = {False: [program], True: [program, os.path.join(here, "syntax_check_test_pch.h")]}
     counts = {}
     for e in entries:
         compiler, flags = shared_flags(e["command"])
         if "clang" in os.path.basename(compiler):
-            key = (compiler, tuple(flags))
+            key = (compiler, tuple(flags), is_test(e))
             counts[key] = counts.get(key, 0) + 1
     pchs = {}
-    for (compiler, flags), count in sorted(counts.items()):
+    for (compiler, flags, test), count in sorted(counts.items()):
         if count < PCH_MIN_SOURCES:
             continue
-        name = "syntax_check/pch/" + hashlib.sha1(" ".join((compiler,) + flags).encode()).hexdigest()[:16] + ".pch"
-        pchs[(compiler, flags)] = name
-        out.append("build %s: pch %s" % (ninja_path(name), ninja_path(header)))
+        header = headers[test]
+        what = [compiler] + [os.path.basename(h) for h in header] + list(flags)
+        name = "syntax_check/pch/" + hashlib.sha1(" ".join(what).encode()).hexdigest()[:16] + ".pch"
+        pchs[(compiler, flags, test)] = name
+        out.append("build %s: pch %s" % (ninja_path(name), " ".join(ninja_path(h) for h in header)))
         out.append("  compiler = " + compiler)
         out.append("  flags = " + " ".join(shlex.quote(f) for f in flags).replace("$", "$$"))
         out.append("  pch = " + ninja_path(os.path.join(build, name)))
-        out.append("  header = " + ninja_path(header))
+        out.append("  header = " + " ".join(ninja_path(h) for h in header))
     stamps = []
     for e in entries:
         command = e["command"]
         compiler, flags = shared_flags(command)
-        pch = pchs.get((compiler, tuple(flags)))
+        pch = pchs.get((compiler, tuple(flags), is_test(e)))
         output = e.get("output") or re.search(r" -o (\S+)", command).group(1)
         stamp = "syntax_check/" + output + ".ok"
         # The rule's dependency file names the stamp, so Ninja tracks the

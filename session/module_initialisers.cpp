@@ -33,7 +33,8 @@ constexpr ModuleInitialiser kInitialisers[] = {
      }},
     {"ApplyLanguageSetting", [](bool) { ApplyLanguageSetting(); }},
     {"LoadUiMessages", [](bool) { LoadUiMessages(); }},
-    {"ApplyLanguageFonts", [](bool) { ApplyLanguageFonts(); }},
+    // The program's fonts (set by the program's hooks; a tool draws nothing).
+    {"ApplyLanguageFonts", [](bool) { RunLanguageFontsStep(); }},
     {"ValidateSettingsBlock", [](bool) { ValidateSettingsBlock(0); }},
     {"InitNavigationState", [](bool) { InitNavigationState(0); }},
     {"WaypointStore::Validate", [](bool) { waypoint_store::Validate(0); }},

@@ -1,6 +1,7 @@
 #include "desktop/common/part_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -141,6 +142,13 @@ PendingFile::PendingFile(std::filesystem::path out, std::string_view extension)
   RemoveStaleFiles(out_);
 }
 
+PendingFile::PendingFile(std::filesystem::path out, std::filesystem::path part)
+    : out_(std::move(out)), part_(std::move(part)) {}
+
+std::unique_ptr<PendingFile> PendingFile::Named(std::filesystem::path out, std::filesystem::path part) {
+  return std::unique_ptr<PendingFile>(new PendingFile(std::move(out), std::move(part)));
+}
+
 PendingFile::~PendingFile() {
   if (placed_) return;
   std::error_code ignored;
@@ -149,23 +157,38 @@ PendingFile::~PendingFile() {
   }
 }
 
+bool PendingFile::Fails(int number, const std::string& what, std::string& error) {
+  errorNumber_ = number;
+  if (number == 0) return false;
+  error = what + " " + out_.string() + ": " + Reason(number);
+  return true;
+}
+
 bool PendingFile::Write(std::string_view bytes, std::string& error) {
   return Write([bytes](const std::function<bool(std::string_view)>& piece) { return piece(bytes); }, error);
 }
 
 bool PendingFile::Write(const FilePieces& write, std::string& error) {
-  const int number = WriteFileAnew(part_, write);
-  if (number == 0) return true;
-  error = "cannot write " + out_.string() + ": " + Reason(number);
-  return false;
+  return !Fails(WriteFileAnew(part_, write), "cannot write", error);
 }
 
-bool PendingFile::Commit(std::string& error) {
-  const int number = CommitPath(part_, O_RDONLY);
-  if (number == 0) return true;
-  error = "cannot write " + out_.string() + ": " + Reason(number);
-  return false;
+bool PendingFile::Adopt(const std::filesystem::path& made, std::string& error) {
+  ::unlink(part_.c_str());
+  if (::rename(made.c_str(), part_.c_str()) != 0) {
+    // Another file system: copied, never through a link at the name.
+    std::error_code copied;
+    if (!std::filesystem::copy_file(made, part_, copied)) {
+      return !Fails(copied.value() != 0 ? copied.value() : EIO, "cannot write", error);
+    }
+  }
+  const int fd = ::open(part_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return !Fails(errno, "cannot write", error);
+  int number = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && number == 0) number = errno;
+  return !Fails(number, "cannot write", error);
 }
+
+bool PendingFile::Commit(std::string& error) { return !Fails(CommitPath(part_, O_RDONLY), "cannot write", error); }
 
 bool PendingFile::PutInPlace(Placing placing, std::string& error) {
   int failed = 0;
@@ -182,10 +205,92 @@ bool PendingFile::PutInPlace(Placing placing, std::string& error) {
       failed = errno;
     }
   }
+  errorNumber_ = failed;
   if (failed != 0) {
     error = failed == EEXIST ? out_.string() + " exists (not replaced)"
                              : "cannot put " + out_.string() + " in place: " + Reason(failed);
     return false;
+  }
+  placed_ = true;
+  CommitFolder(out_.parent_path());
+  return true;
+}
+
+PendingFile& PendingSet::Add(std::filesystem::path out, std::string_view extension) {
+  files_.push_back(std::make_unique<PendingFile>(std::move(out), extension));
+  return *files_.back();
+}
+
+PendingFile& PendingSet::AddNamed(std::filesystem::path out, std::filesystem::path part) {
+  files_.push_back(PendingFile::Named(std::move(out), std::move(part)));
+  return *files_.back();
+}
+
+bool PendingSet::PutInPlace(std::string& error, const PendingFile** failed) {
+  for (const std::unique_ptr<PendingFile>& file : files_) {
+    if (file->Placed()) continue;
+    if (!file->PutInPlace(PendingFile::Placing::kReplace, error)) {
+      if (failed != nullptr) *failed = file.get();
+      return false;
+    }
+  }
+  return true;
+}
+
+PendingFolder::PendingFolder(std::filesystem::path out, OwnFile ownFile)
+    : out_(std::move(out)), part_(PartPath(out_)), ownFile_(std::move(ownFile)) {
+  RemoveStaleParts(out_, ownFile_);
+}
+
+PendingFolder::~PendingFolder() {
+  if (placed_) return;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(part_, ignored))) RemoveOwnFolder(part_, ownFile_);
+}
+
+bool PendingFolder::Make(std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::create_directory(part_, ec)) return true;
+  error = "cannot write " + out_.string() + ": " + Reason(ec ? ec.value() : EEXIST);
+  return false;
+}
+
+bool PendingFolder::PutInPlace(PendingFile::Placing placing, std::string& error) {
+  const auto failed = [&](int number) {
+    error = "cannot put " + out_.string() + " in place: " + Reason(number);
+    return false;
+  };
+  const bool replacing = placing == PendingFile::Placing::kReplace;
+  if (renameat2(AT_FDCWD, part_.c_str(), AT_FDCWD, out_.c_str(), replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE) ==
+      0) {
+    // The old folder now stands under the temporary name.
+    if (replacing) RemoveOwnFolder(part_, ownFile_);
+    placed_ = true;
+    CommitFolder(out_.parent_path());
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return failed(errno);
+  std::error_code ec;
+  if (!replacing) {
+    // No rename that refuses a name in use: a folder is made where none is.
+    if (::mkdir(out_.c_str(), 0755) != 0) return failed(errno);
+    std::filesystem::rename(part_, out_, ec);
+    if (ec) {
+      ::rmdir(out_.c_str());
+      return failed(ec.value());
+    }
+  } else {
+    std::filesystem::path old = part_;
+    old += ".old";
+    std::filesystem::rename(out_, old, ec);
+    if (ec) return failed(ec.value());
+    std::filesystem::rename(part_, out_, ec);
+    if (ec) {
+      std::error_code back;
+      std::filesystem::rename(old, out_, back);
+      return failed(ec.value());
+    }
+    RemoveOwnFolder(old, ownFile_);
   }
   placed_ = true;
   CommitFolder(out_.parent_path());

@@ -4,11 +4,13 @@
 // (".a.gpkg.part4711.gpkg" for a.gpkg when the writer needs the
 // extension): a run that is killed leaves only hidden names of that pattern
 // beside OUT, and the next run for the same OUT removes those whose process
-// is gone. A single file goes through PendingFile; an output of several
-// files or a folder (the export's) uses the names and the removal below.
+// is gone. A single file goes through PendingFile, files put in place
+// together (a map set and its note) through PendingSet, a folder (the
+// export's) through PendingFolder.
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +69,9 @@ class PendingFile {
   };
 
   explicit PendingFile(std::filesystem::path out, std::string_view extension = {});
+  // A file whose temporary name an older format of its folder fixed (a map
+  // set's "NAME.new"): the caller removes what killed runs left under it.
+  static std::unique_ptr<PendingFile> Named(std::filesystem::path out, std::filesystem::path part);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
@@ -74,11 +79,18 @@ class PendingFile {
   // Where to write: the temporary name.
   const std::filesystem::path& Path() const { return part_; }
   const std::filesystem::path& Out() const { return out_; }
+  bool Placed() const { return placed_; }
+  // The error number of the last step that failed (0 when none did).
+  int ErrorNumber() const { return errorNumber_; }
 
   // Writes the bytes as a new file at Path() and commits them; false with
   // the reason ("cannot write OUT: ...") in `error`, and nothing left.
   bool Write(std::string_view bytes, std::string& error);
   bool Write(const FilePieces& write, std::string& error);
+  // Moves a file made elsewhere (spooled in a temporary folder) to Path(),
+  // copied where a rename cannot move it, and commits it; false with the
+  // reason.
+  bool Adopt(const std::filesystem::path& made, std::string& error);
   // Commits what another writer (GDAL, a job stream) made at Path(); false
   // with the reason.
   bool Commit(std::string& error);
@@ -87,8 +99,63 @@ class PendingFile {
   bool PutInPlace(Placing placing, std::string& error);
 
  private:
+  PendingFile(std::filesystem::path out, std::filesystem::path part);
+  bool Fails(int number, const std::string& what, std::string& error);
+
   std::filesystem::path out_;
   std::filesystem::path part_;
+  bool placed_ = false;
+  int errorNumber_ = 0;
+};
+
+// Files written first, each under its temporary name, then put in place one
+// after the other, in the order they were added: a failure while writing
+// leaves every old file as it was; a failure while putting in place leaves
+// the files before it new and the others old (the caller's record, such as
+// a map set's note, says which files are its own meanwhile). Whatever is not
+// put in place goes when the set goes.
+class PendingSet {
+ public:
+  // A file of the set; it stays valid as long as the set.
+  PendingFile& Add(std::filesystem::path out, std::string_view extension = {});
+  PendingFile& AddNamed(std::filesystem::path out, std::filesystem::path part);
+  // Every file put in place (replacing) in order and the folders committed;
+  // false with the reason, `failed` naming the file that was not.
+  bool PutInPlace(std::string& error, const PendingFile** failed = nullptr);
+  size_t Size() const { return files_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<PendingFile>> files_;
+};
+
+// A folder made under its temporary name (PartPath(OUT)) and put in place
+// whole: over an old folder in one step where the file system can exchange
+// two names (the old one then emptied of the files `ownFile` accepts by
+// name, and removed when that empties it), else by two renames, the old
+// folder put back when the second fails. A folder not put in place is
+// emptied of its own files and removed (when that empties it) when the
+// holder goes; what killed runs left under OUT's pattern is removed when
+// one is made.
+class PendingFolder {
+ public:
+  using OwnFile = std::function<bool(const std::filesystem::path&)>;
+  PendingFolder(std::filesystem::path out, OwnFile ownFile);
+  ~PendingFolder();
+  PendingFolder(const PendingFolder&) = delete;
+  PendingFolder& operator=(const PendingFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return part_; }
+  // Makes the temporary folder; false with the reason.
+  bool Make(std::string& error);
+  // Puts the folder in place as OUT (kReplace: over the old folder, which
+  // the caller has checked holds only its own files); false with the
+  // reason, and OUT as it was.
+  bool PutInPlace(PendingFile::Placing placing, std::string& error);
+
+ private:
+  std::filesystem::path out_;
+  std::filesystem::path part_;
+  OwnFile ownFile_;
   bool placed_ = false;
 };
 

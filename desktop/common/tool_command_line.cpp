@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/column_text.h"
+
 namespace ostrel::desktop {
 
 namespace {
@@ -55,27 +57,32 @@ const ToolOption* Find(const ToolHelp& help, std::string_view name) {
   return nullptr;
 }
 
-// Lines indented by `indent` blanks, the first after `lead`.
-std::string Indented(const std::string& lead, const char* text, size_t indent) {
-  std::string out = lead;
-  if (out.size() < indent) out.append(indent - out.size(), ' ');
-  else out += "\n" + std::string(indent, ' ');
-  for (const char* c = text; *c != '\0'; ++c) {
-    out += *c;
-    if (*c == '\n' && c[1] != '\0') out.append(indent, ' ');
+// The options' meanings begin in one column, after the longest option with
+// its values, but not past this one: a longer option stands on a line of its
+// own above its meaning.
+constexpr size_t kMeaningColumnAtMost = 26;
+
+// A usage line as one line of words: the help wraps it where it must.
+std::string OneLine(std::string_view usage) {
+  std::string line;
+  for (const char c : usage) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && (line.empty() || line.back() == ' ')) continue;
+    line += blank ? ' ' : c;
   }
-  if (out.back() != '\n') out += '\n';
-  return out;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
 }
 
 std::string UsageLines(const ToolHelp& help, bool withHelp) {
   std::string text;
-  const std::string lead = "usage: " + std::string(help.name) + " ";
-  const std::string more(lead.size() - std::strlen(help.name) - 1, ' ');
+  const std::string lead = "usage: " + std::string(help.name);
+  const std::string more(lead.size() - std::strlen(help.name), ' ');
+  const size_t indent = lead.size() + 1;
   for (size_t i = 0; i < help.usage.size(); ++i) {
-    text += (i == 0 ? lead : more + help.name + " ") + help.usage[i] + "\n";
+    text += host::ColumnText(i == 0 ? lead : more + help.name, OneLine(help.usage[i]), indent);
   }
-  if (withHelp) text += (help.usage.empty() ? lead : more + help.name + " ") + "--help\n";
+  if (withHelp) text += (help.usage.empty() ? lead : more + help.name) + " --help\n";
   return text;
 }
 
@@ -87,21 +94,23 @@ int Said(const ToolHelp& help, const std::string& what) {
 }  // namespace
 
 std::string ToolHelpText(const ToolHelp& help) {
-  std::string text = std::string(help.name) + ": " + help.purpose + "\n\n" + UsageLines(help, true) + "\n";
-  text += Indented("Reads:", help.reads, 8) + "\n";
-  text += Indented("Writes:", help.writes, 8) + "\n";
-  if (help.more != nullptr) text += std::string(help.more) + (help.more[std::strlen(help.more) - 1] == '\n' ? "\n" : "\n\n");
+  const std::string name = std::string(help.name) + ":";
+  std::string text = host::ColumnText(name, help.purpose, name.size() + 1) + "\n" + UsageLines(help, true) + "\n";
+  text += host::ColumnText("Reads:", help.reads, 8) + "\n";
+  text += host::ColumnText("Writes:", help.writes, 8) + "\n";
+  if (help.more != nullptr) text += host::ColumnText("", help.more, 0) + "\n";
   size_t width = std::strlen("--help");
   for (const ToolOption& option : help.options) {
     width = std::max(width, std::strlen(option.name) + (option.values ? std::strlen(option.values) + 1 : 0));
   }
+  const size_t column = std::min(width + 4, kMeaningColumnAtMost);
   text += "Options:\n";
   for (const ToolOption& option : help.options) {
     const std::string lead = "  " + std::string(option.name) + (option.values ? " " + std::string(option.values) : "");
-    text += Indented(lead, option.meaning, width + 4);
+    text += host::ColumnText(lead, option.meaning, column);
   }
-  text += Indented("  --help", "this text", width + 4);
-  text += "\nExit status: " + std::string(help.exitStatus) + "\n";
+  text += host::ColumnText("  --help", "this text", column);
+  text += "\n" + host::ColumnText("Exit status:", help.exitStatus, 13);
   return text;
 }
 

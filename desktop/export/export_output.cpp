@@ -137,38 +137,6 @@ bool WriteManifest(const std::filesystem::path& folder, std::string& failure) {
   return true;
 }
 
-bool PutFolderInPlace(const std::filesystem::path& part, const std::filesystem::path& out, bool replacing,
-                      const std::function<bool(const std::filesystem::path&)>& ownFile, std::string& error) {
-  auto failed = [&](int number) {
-    error = "cannot put " + out.string() + " in place: " +
-            ExportErrorText(std::error_code(number, std::generic_category()));
-    return false;
-  };
-  const unsigned flags = replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-  if (renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, out.c_str(), flags) == 0) {
-    if (replacing) RemoveOwnFolder(part, ownFile);
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return failed(errno);
-  std::error_code ec;
-  if (!replacing) {
-    std::filesystem::rename(part, out, ec);
-    return ec ? failed(ec.value()) : true;
-  }
-  std::filesystem::path old = part;
-  old += ".old";
-  std::filesystem::rename(out, old, ec);
-  if (ec) return failed(ec.value());
-  std::filesystem::rename(part, out, ec);
-  if (ec) {
-    std::error_code back;
-    std::filesystem::rename(old, out, back);
-    return failed(ec.value());
-  }
-  RemoveOwnFolder(old, ownFile);
-  return true;
-}
-
 std::string ListedExportNames(const std::vector<std::string>& names) {
   std::string text;
   for (size_t i = 0; i < names.size() && i < 3; ++i) text += (i ? ", " : "") + names[i];

@@ -45,13 +45,6 @@ std::vector<std::string> ForeignContents(const std::filesystem::path& folder);
 // the reason in `failure`.
 bool WriteManifest(const std::filesystem::path& folder, std::string& failure);
 
-// Puts the finished folder output `part` in place as `out`: in one step
-// where the file system can exchange two names (the old folder, checked to
-// hold only an earlier export's files, then emptied of those `ownFile`
-// accepts by name), else by two renames.
-bool PutFolderInPlace(const std::filesystem::path& part, const std::filesystem::path& out, bool replacing,
-                      const std::function<bool(const std::filesystem::path&)>& ownFile, std::string& error);
-
 // The first three names, and how many more.
 std::string ListedExportNames(const std::vector<std::string>& names);
 

@@ -645,22 +645,17 @@ bool IsExportFileName(const std::filesystem::path& name) {
 // Puts a finished one-file output in place: its sidecar files first, then
 // the file itself over OUT.
 bool PutFileInPlace(const FormatFacts& facts, const OutputNames& names, std::string& error) {
-  std::error_code ec;
+  PendingSet files;
   for (const char* sidecar : facts.sidecars) {
     std::filesystem::path from = names.part;
     from.replace_extension(sidecar);
+    std::error_code ec;
     if (!std::filesystem::exists(from, ec)) continue;
     std::filesystem::path to = names.out;
-    to.replace_extension(sidecar);
-    std::filesystem::rename(from, to, ec);
-    if (ec) break;
+    files.AddNamed(to.replace_extension(sidecar), from);
   }
-  if (!ec) std::filesystem::rename(names.part, names.out, ec);
-  if (ec) {
-    error = "cannot put " + names.out.string() + " in place: " + ExportErrorText(ec);
-    return false;
-  }
-  return true;
+  files.AddNamed(names.out, names.part);
+  return files.PutInPlace(error);
 }
 
 }  // namespace
@@ -748,12 +743,10 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
   LayerWriter writer(driver, facts, job, names);
   GdalDataset dataset;
   bool inTransaction = false;
-  std::error_code ec;
+  std::optional<PendingFolder> folder;
   if (!oneFile) {
-    if (!fs::create_directory(names.part, ec)) {
-      error = "cannot write " + names.out.string() + ": " + ExportErrorText(ec);
-      return false;
-    }
+    folder.emplace(names.out, IsExportFileName);
+    if (!folder->Make(error)) return false;
   } else {
     dataset = CreateDataset(driver, names, names.part, error);
     if (!dataset) return false;
@@ -791,7 +784,7 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
     error = "cannot write " + names.out.string() + ": " + failure;
     return false;
   }
-  return PutFolderInPlace(names.part, names.out, exists, IsExportFileName, error);
+  return folder->PutInPlace(exists ? PendingFile::Placing::kReplace : PendingFile::Placing::kNew, error);
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "desktop/common/part_files.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
 
@@ -52,20 +54,16 @@ unsigned long long ProcessStart(long pid) {
 
 bool IsRunning(const StandInRecord& r) { return r.start != 0 && ProcessStart(r.pid) == r.start; }
 
-// Replaces the file whole (removes it when no emulator is left).
+// Replaces the file whole (removes it when no emulator is left): written
+// under its temporary name and put over its name, so that a reader sees
+// the old records or the new ones, never a part.
 bool WriteRecords(const std::string& root, const std::vector<StandInRecord>& records) {
   const std::string path = root + "/" + kRecordFileName;
   if (records.empty()) return unlink(path.c_str()) == 0 || errno == ENOENT;
-  const std::string text = StandInRecordsText(records);
-  const std::string temporary = path + ".new";
-  std::FILE* file = std::fopen(temporary.c_str(), "w");
-  if (!file) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  ok = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  const std::unique_ptr<desktop::PendingFile> file = desktop::PendingFile::Named(path, path + ".new");
+  std::string ignored;
+  return file->Write(StandInRecordsText(records), ignored) &&
+         file->PutInPlace(desktop::PendingFile::Placing::kReplace, ignored);
 }
 
 std::string ReadText(const std::string& path) {

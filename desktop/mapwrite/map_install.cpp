@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -204,18 +205,15 @@ std::string MapSetNoteText(const MapSetNote& note) {
 
 namespace {
 
-// Writes the bytes under the file's temporary name, commits them, renames
-// the temporary file over the name and commits the folder: the file under
-// its name is either the old one or the whole new one. False (and no
-// temporary file left) when it could not be written.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
-  const fs::path temporary = TemporaryOf(path);
-  if (desktop::WriteFileAnew(temporary, bytes) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  desktop::CommitFolder(path.parent_path());
-  return true;
+// Writes the note under its temporary name, commits it, renames it over
+// its name and commits the folder: the note under its name is either the
+// old one or the whole new one. The error number (and no temporary file
+// left), 0 when written.
+int WriteNote(const fs::path& path, const std::string& text) {
+  const std::unique_ptr<desktop::PendingFile> file = desktop::PendingFile::Named(path, TemporaryOf(path));
+  std::string ignored;
+  if (file->Write(text, ignored) && file->PutInPlace(desktop::PendingFile::Placing::kReplace, ignored)) return 0;
+  return file->ErrorNumber() != 0 ? file->ErrorNumber() : EIO;
 }
 
 using InstallStep = std::optional<MapInstallResult>;  // a result ends the install
@@ -283,32 +281,18 @@ InstallStep ForeignInPlace(const fs::path& folder, const MapSetInstall& install,
   return std::nullopt;
 }
 
-// A spooled file moved to the temporary name (copied where a rename
-// cannot move it) and flushed to the disk; an error number.
-int MoveAndFlush(const fs::path& spooled, const fs::path& temporary) {
-  ::unlink(temporary.c_str());
-  if (::rename(spooled.c_str(), temporary.c_str()) != 0) {
-    std::error_code error;
-    if (!fs::copy_file(spooled, temporary, error)) return error.value() != 0 ? error.value() : EIO;
-  }
-  const int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int error = ::fsync(fd) != 0 ? errno : 0;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
-
-// Every file under its temporary name first: a failure leaves the old set.
-InstallStep WriteTemporaries(const fs::path& folder, const std::vector<std::string>& names,
+// Every file under its temporary name first (a spooled one moved there,
+// copied where a rename cannot move it): a failure leaves the old set, and
+// the temporary files go with the set.
+InstallStep WriteTemporaries(desktop::PendingSet& set, const fs::path& folder, const std::vector<std::string>& names,
                              const std::vector<MapSetFile>& contents) {
   for (size_t k = 0; k < contents.size(); ++k) {
-    const fs::path temporary = TemporaryOf(folder / names[k]);
-    const int error = contents[k].spooled.empty() ? desktop::WriteFileAnew(temporary, contents[k].bytes)
-                                                  : MoveAndFlush(contents[k].spooled, temporary);
-    if (error != 0) {
-      for (size_t j = 0; j <= k; ++j) RemoveQuietly(TemporaryOf(folder / names[j]));
-      return Failed(folder / names[k], "write", error);
-    }
+    const fs::path path = folder / names[k];
+    desktop::PendingFile& file = set.AddNamed(path, TemporaryOf(path));
+    std::string ignored;
+    const bool written = contents[k].spooled.empty() ? file.Write(contents[k].bytes, ignored)
+                                                     : file.Adopt(contents[k].spooled, ignored);
+    if (!written) return Failed(path, "write", file.ErrorNumber());
   }
   return std::nullopt;
 }
@@ -316,28 +300,17 @@ InstallStep WriteTemporaries(const fs::path& folder, const std::vector<std::stri
 // The temporary files renamed over their names. While they are, the note
 // names both the old and the new ones, so that an interrupted run still
 // knows every file as the tools'.
-InstallStep RenameIntoPlace(const fs::path& folder, const MapSetInstall& install, const Note& note,
-                            const std::vector<Fingerprint>& contents) {
+InstallStep RenameIntoPlace(desktop::PendingSet& set, const fs::path& folder, const MapSetInstall& install,
+                            const Note& note, const std::vector<Fingerprint>& contents) {
   const fs::path notePath = folder / kMapSetNoteName;
   Note transition = note;
   transition.kind = install.kind;
   transition.version = 0;
   for (size_t k = 0; k < contents.size(); ++k) transition.files.insert({install.names[k], contents[k]});
-  auto removeTemporaries = [&](size_t from) {
-    for (size_t j = from; j < install.names.size(); ++j) RemoveQuietly(TemporaryOf(folder / install.names[j]));
-  };
-  if (!WriteFileAtomically(notePath, transition.Text())) {
-    removeTemporaries(0);
-    return Failed(notePath, "write", errno != 0 ? errno : EIO);
-  }
-  for (size_t k = 0; k < contents.size(); ++k) {
-    const fs::path path = folder / install.names[k];
-    if (::rename(TemporaryOf(path).c_str(), path.c_str()) != 0) {
-      const int error = errno;
-      removeTemporaries(k);
-      return Failed(path, "rename the new file to", error);
-    }
-  }
+  if (const int error = WriteNote(notePath, transition.Text()); error != 0) return Failed(notePath, "write", error);
+  std::string ignored;
+  const desktop::PendingFile* failed = nullptr;
+  if (!set.PutInPlace(ignored, &failed)) return Failed(failed->Out(), "rename the new file to", failed->ErrorNumber());
   desktop::CommitFolder(folder);
   return std::nullopt;
 }
@@ -386,14 +359,15 @@ MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSet
       return Failed(file.spooled, "read", errno != 0 ? errno : EIO);
     }
   }
-  if (InstallStep failed = WriteTemporaries(folder, install.names, contents)) return *failed;
-  if (InstallStep failed = RenameIntoPlace(folder, install, note, fingerprints)) return *failed;
+  desktop::PendingSet set;
+  if (InstallStep failed = WriteTemporaries(set, folder, install.names, contents)) return *failed;
+  if (InstallStep failed = RenameIntoPlace(set, folder, install, note, fingerprints)) return *failed;
   RemoveDropped(folder, install, note);
   Note done;
   done.kind = install.kind;
   done.version = install.version;
   for (size_t k = 0; k < contents.size(); ++k) done.files.insert({install.names[k], fingerprints[k]});
-  if (!WriteFileAtomically(notePath, done.Text())) return Failed(notePath, "write", errno != 0 ? errno : EIO);
+  if (const int error = WriteNote(notePath, done.Text()); error != 0) return Failed(notePath, "write", error);
   return {MapInstallStatus::kInstalled, {}, "the maps are installed"};
 }
 

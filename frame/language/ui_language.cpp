@@ -42,6 +42,18 @@ void LoadUiMessages() {
   FillUiMessages(texts);
 }
 
+namespace {
+
+void (*languageFontsStep)() = nullptr;
+
+}  // namespace
+
+void SetLanguageFontsStep(void (*step)()) { languageFontsStep = step; }
+
+void RunLanguageFontsStep() {
+  if (languageFontsStep != nullptr) languageFontsStep();
+}
+
 void ApplyLanguageFonts() {
   int32_t language = ReadSetting(setting::UiLanguage);
   SelectLanguageFonts(IsKnownLanguage(language) ? language : kLanguageEnglish);

@@ -30,5 +30,10 @@ void LoadUiMessages();
 // Assigns the fonts of the UI roles for UiLanguage when it changed since the
 // last assignment, then sets the map label fonts.
 void ApplyLanguageFonts();
+// The start-up step of the fonts: ApplyLanguageFonts in a program that
+// draws, which sets it when it installs its hooks; a tool that draws
+// nothing leaves it unset and so links none of the built-in fonts.
+void SetLanguageFontsStep(void (*step)());
+void RunLanguageFontsStep();
 
 }  // namespace ostrel

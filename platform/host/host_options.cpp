@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/column_text.h"
 #include "platform/host/script_conditions.h"
 
 namespace ostrel::host {
@@ -71,45 +72,49 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
 }
 
 std::string HostOptionsHelp() {
+  // The options' meanings from column 17, the script's commands' from 27,
+  // the conditions' from 29; every line within 80 columns.
+  const auto option = [](std::string_view lead, std::string_view meaning) { return ColumnText(lead, meaning, 17); };
+  const auto command = [](std::string_view name, std::string_view meaning) {
+    return ColumnText("      " + std::string(name), meaning, 27);
+  };
+  const auto condition = [](std::string_view name, std::string_view meaning) {
+    return ColumnText("          " + std::string(name), meaning, 29);
+  };
   std::string help =
-      "usage: ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR] [--check-texts FILE]\n"
-      "              [--clock YYYY-MM-DDTHH:MM:SSZ]\n"
-      "  --root DIR     device root holding DaVadero/, SD Card/ and registry.txt (default ./device)\n"
-      "  --headless     draw into memory only, no window\n"
-      "  --script FILE  feed input from a script, one command a line ('#' starts a comment):\n"
-      "      wait MS              let the program run MS milliseconds\n"
-      "      key VK               key down and up of a virtual key (decimal or 0x hex)\n"
-      "      keydown VK, keyup VK one of the two\n"
-      "      char C               a character message (one character or its decimal code)\n"
-      "      tap X Y              pen down and up at display coordinates\n"
-      "      shot NAME            write the display to SHOTS/NAME.png\n"
-      "      battery PERCENT|ac   run on the battery at that charge, or on external power\n"
-      "      until MS CONDITION   let the program run until the condition holds, at most MS\n"
-      "                           milliseconds (then say so on standard error and go on):\n"
-      "          text WORDS         the words show on the display\n"
-      "          pixel X Y RRGGBB   the display's pixel at X Y has the colour (hex)\n"
-      "          drawn              the program has taken the input before it and painted\n"
-      "                             what it changed\n";
-  for (const ScriptConditionInfo& condition : ScriptConditions()) {
-    std::string line = "          " + condition.name;
-    line.resize(std::max<size_t>(line.size() + 1, 29), ' ');
-    help += line + condition.description + "\n";
-  }
-  help +=
-      "          not CONDITION      the condition does not hold\n"
-      "      touch NAME           create the empty file DIR/NAME (the receiver emulator's --hold\n"
-      "                           waits for it)\n"
-      "      quit                 end the program in order\n"
-      "  --shots DIR    folder for the script's snapshots (default ./shots)\n"
-      "  --check-texts FILE\n"
-      "                 write the screens that drew texts, every text drawn past its box or\n"
-      "                 the screen, every text overlapped, touched or painted over, and every\n"
-      "                 text each screen drew to FILE (the text-fit check)\n"
-      "  --clock YYYY-MM-DDTHH:MM:SSZ\n"
-      "                 the host's clock, as the program reads it, stands at this UTC moment\n"
-      "                 (the demonstration: the same time shown on every run, however fast);\n"
-      "                 the host's own clock is not changed\n"
-      "  --help         this text\n";
+      ColumnText("usage: ostrel",
+                 "[--root DIR] [--headless] [--script FILE] [--shots DIR] [--check-texts FILE] "
+                 "[--clock YYYY-MM-DDTHH:MM:SSZ]",
+                 14) +
+      option("  --root DIR", "device root holding DaVadero/, SD Card/ and registry.txt (default ./device)") +
+      option("  --headless", "draw into memory only, no window") +
+      option("  --script FILE", "feed input from a script, one command a line ('#' starts a comment):") +
+      command("wait MS", "let the program run MS milliseconds") +
+      command("key VK", "key down and up of a virtual key (decimal or 0x hex)") +
+      command("keydown VK, keyup VK", "one of the two") +
+      command("char C", "a character message (one character or its decimal code)") +
+      command("tap X Y", "pen down and up at display coordinates") +
+      command("shot NAME", "write the display to SHOTS/NAME.png") +
+      command("battery PERCENT|ac", "run on the battery at that charge, or on external power") +
+      command("until MS CONDITION",
+              "let the program run until the condition holds, at most MS milliseconds (then say so on standard "
+              "error and go on):") +
+      condition("text WORDS", "the words show on the display") +
+      condition("pixel X Y RRGGBB", "the display's pixel at X Y has the colour (hex)") +
+      condition("drawn", "the program has taken the input before it and painted what it changed");
+  for (const ScriptConditionInfo& state : ScriptConditions()) help += condition(state.name, state.description);
+  help += condition("not CONDITION", "the condition does not hold") +
+          command("touch NAME", "create the empty file DIR/NAME (the receiver emulator's --hold waits for it)") +
+          command("quit", "end the program in order") +
+          option("  --shots DIR", "folder for the script's snapshots (default ./shots)") +
+          option("  --check-texts FILE",
+                 "write the screens that drew texts, every text drawn past its box or the screen, every text "
+                 "overlapped, touched or painted over, and every text each screen drew to FILE (the text-fit "
+                 "check)") +
+          option("  --clock YYYY-MM-DDTHH:MM:SSZ",
+                 "the host's clock, as the program reads it, stands at this UTC moment (the demonstration: the "
+                 "same time shown on every run, however fast); the host's own clock is not changed") +
+          option("  --help", "this text");
   return help;
 }
 

@@ -42,13 +42,16 @@ TEST(ReceiverEmulatorHelp, TellsWhatItReadsWritesAndDoesByDefault) {
   EXPECT_EQ(help.WaitFor(10000), 0);
   std::ifstream file(out);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The help is wrapped to the terminal's width: a sentence may go on over
+  // a line's end and the next line's indent.
+  const std::string flowing = std::regex_replace(text, std::regex("\\s+"), " ");
   for (const char* said : {"Reads:", "Writes:", "registry.txt", "receiver_emulators.txt", "elevation data",
                            "--root DIR", "--speed M/S", "--course DEG", "--sats N", "--noise SEED", "--help"})
-    EXPECT_NE(text.find(said), std::string::npos) << said << " in:\n" << text;
+    EXPECT_NE(flowing.find(said), std::string::npos) << said << " in:\n" << text;
 
   // "By default it moves: S m/s on course C degrees, from LAT N LON E."
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(text, m,
+  ASSERT_TRUE(std::regex_search(flowing, m,
                                 std::regex(R"(By default it moves: ([0-9.]+) m/s on course ([0-9.]+) degrees, from )"
                                            R"(([0-9.]+) N ([0-9.]+) E)")))
       << text;

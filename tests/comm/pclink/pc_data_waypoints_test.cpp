@@ -87,7 +87,7 @@ TEST_F(PcDataWaypointsTest, RefusedSentencesChangeNothing) {
       "4807.038,N,01131.000,E,0000010*00",                // fewer than 6 fields
       "48O7.038,N,01131.000,E,0000010,M,BADLAT,,a*00",    // malformed latitude
       "4807.038,N,01131.000,E,12x,M,BADALT,,a*00",        // malformed altitude
-      "4807.038,N,01131.000,E,0000010,M,BAD\x1B" "00,,a*00",  // escaped NUL in the name
+      "4807.038,N,01131.000,E,0000010,M,BAD\03300,,a*00",     // escaped NUL in the name
   };
   for (const char* fields : refused) {
     EXPECT_EQ(ParseWplSentence(fields), kPcLinkUnable) << fields;

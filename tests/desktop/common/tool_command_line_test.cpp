@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/column_text.h"
 #include "tests/build_paths.h"
 #include "tests/support/child_process.h"
 
@@ -119,6 +120,23 @@ TEST(ToolCommandLineTest, EveryToolSaysWhatItReadsAndWrites) {
     EXPECT_EQ(wrong.WaitFor(60000), kWrongCommandLine) << usage;
     EXPECT_NE(usage.find(std::string(tool) + ": unknown option --no-such-option"), std::string::npos) << usage;
     EXPECT_NE(usage.find("usage: " + std::string(tool)), std::string::npos) << usage;
+  }
+}
+
+// Every tool's --help, and the program's own (help2man makes its manual page
+// from it), keeps to the terminal's 80 columns.
+TEST(ToolCommandLineTest, EveryHelpKeepsToEightyColumns) {
+  for (const char* tool : {"gui_demo", "job_export", "job_import", "make_demo_root", "map_build", "map_demo_script",
+                           "map_render", "map_test_card", "raw_to_rinex", "receiver_bridge", "receiver_emulator",
+                           "waypoints_gpx", "ostrel"}) {
+    SCOPED_TRACE(tool);
+    // Blank lines marked, as the child's reading ends at an empty line.
+    testing::ChildProcess help(
+        {"/bin/bash", "-c", "set -o pipefail; \"$0\" --help | sed 's/^$/./'", std::string(OSTREL_BINARY_DIR) + "/" + tool});
+    const std::vector<std::string> lines = help.Lines(60000);
+    EXPECT_EQ(help.WaitFor(60000), 0);
+    EXPECT_GT(lines.size(), 5u);
+    for (const std::string& line : lines) EXPECT_LE(host::WidestLine(line), host::kTerminalColumns) << line;
   }
 }
 

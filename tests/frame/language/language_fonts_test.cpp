@@ -112,5 +112,23 @@ TEST_F(LanguageFontsTest, CustomLanguageWithoutFontsFileKeepsTheBuiltInFonts) {
   EXPECT_EQ(FontSlotCount(), 18);
 }
 
+int fontsStepRuns = 0;
+
+void CountFontsStep() { ++fontsStepRuns; }
+
+// The start-up step of the fonts runs only what a program that draws set:
+// a tool without it selects no font (and so links none).
+TEST(LanguageFontsStepTest, TheStepRunsOnlyWhatTheProgramSet) {
+  fontsStepRuns = 0;
+  SetLanguageFontsStep(nullptr);
+  RunLanguageFontsStep();
+  EXPECT_EQ(fontsStepRuns, 0);
+  SetLanguageFontsStep(&CountFontsStep);
+  RunLanguageFontsStep();
+  RunLanguageFontsStep();
+  EXPECT_EQ(fontsStepRuns, 2);
+  SetLanguageFontsStep(nullptr);
+}
+
 }  // namespace
 }  // namespace ostrel

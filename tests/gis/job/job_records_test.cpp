@@ -349,7 +349,9 @@ TEST_F(JobRecordsTest, ReadingChargesTheDeviceSizesOfNewRecords) {
   std::vector<RecordCase> cases = Cases();
   for (auto [type, bytes] : charged) {
     SCOPED_TRACE(int(type));
-    auto c = std::find_if(cases.begin(), cases.end(), [&](const RecordCase& r) { return r.type == type; });
+    // A structured binding is captured by its copy (clang 14 captures none).
+    const uint8_t wanted = type;
+    auto c = std::find_if(cases.begin(), cases.end(), [&](const RecordCase& r) { return r.type == wanted; });
     ASSERT_NE(c, cases.end());
     jobwrite::JobFileWriter w;
     w.Record(type, c->fields);

@@ -46,7 +46,7 @@ TEST_F(MapCursorTest, PositionsAreClampedToTheLimits) {
 }
 
 TEST_F(MapCursorTest, EvenAndOddColumnsTakeTheirOwnSprites) {
-  DrawingLayer image, mask;
+  DrawingLayer image;
   SetMapCursorPosition(100, 100);
   GetDrawingLayer(image, MapCursorImageLayerId());
   EXPECT_EQ(image.sourceX, SpriteSlotPoint(kSpriteCursorImageEven).x);

@@ -50,7 +50,8 @@ TEST_P(PageOpenTest, PageSwitchedOffInTheMaskStillOpensAsCurrent) {
     GetParam().open();
     ASSERT_EQ(Windows().size(), 1u);
     NavPageScreen* expected = CreateNavigationPage(index);
-    EXPECT_EQ(typeid(*Windows().front()), typeid(*expected)) << index;
+    const auto& shown = *Windows().front();  // typeid of a call's result warns with clang
+    EXPECT_EQ(typeid(shown), typeid(*expected)) << index;
     delete expected;
     EXPECT_EQ(ReadSetting(setting::NavPageIndex), index);
     Windows().front()->Destroy();
@@ -112,7 +113,8 @@ TEST_F(NavScreenTest, PageKeyAndEscWalkTheRealPagesBothWays) {
         Key(key);
         ASSERT_EQ(ReadSetting(setting::NavPageIndex), index) << c.mask << " key " << key;
         ASSERT_EQ(Windows().size(), 1u);
-        EXPECT_EQ(std::type_index(typeid(*Windows().front())), pages[index]) << index;
+        const auto& shown = *Windows().front();
+        EXPECT_EQ(std::type_index(typeid(shown)), pages[index]) << index;
       }
     }
     Windows().front()->Destroy();

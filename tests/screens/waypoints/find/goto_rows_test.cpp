@@ -50,7 +50,8 @@ class GotoRowsTest : public testing::DemoSearchTest {
     if (auto* s = TopAs<NameResultScreen>()) list = s->List();
     if (auto* s = TopAs<FoundObjectsScreen>()) list = s->List();
     if (list == nullptr || list->RowCount() == 0) {
-      ADD_FAILURE() << "no rows on top: " << typeid(*desktop_->TopWindow()).name();
+      const auto& top = *desktop_->TopWindow();  // typeid of a call's result warns with clang
+      ADD_FAILURE() << "no rows on top: " << typeid(top).name();
       return false;
     }
     auto* row = dynamic_cast<gui::GuiPrompt*>(list->Rows()[0]);
