@@ -167,6 +167,14 @@ bool ostrel::testing::InstallSuiteHooks() { return Install${initial}${rest}Suite
   add_executable(test_${name} ${sources} ${hooks})
   target_link_libraries(test_${name} PRIVATE ostrel_test_support ${library} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(test_${name} PRIVATE ${OSTREL_HARNESS_SANITIZE_OPTIONS} ${OSTREL_HARNESS_OPTIONS})
+  # GoogleTest and the common standard headers, parsed once for every test
+  # program (OSTREL_TEST_PCH, tests/CMakeLists.txt).
+  if(TARGET ostrel_test_harness_pch)
+    target_precompile_headers(test_${name} REUSE_FROM ostrel_test_harness_pch)
+    if(OSTREL_TEST_PCH_LAUNCHER)
+      set_target_properties(test_${name} PROPERTIES CXX_COMPILER_LAUNCHER "${OSTREL_TEST_PCH_LAUNCHER}")
+    endif()
+  endif()
   # The whole-program suite's tests run one per process: they mostly wait
   # for the program they start.
   set(per_test FALSE)
