@@ -142,11 +142,11 @@ PendingFile::PendingFile(std::filesystem::path out, std::string_view extension)
   RemoveStaleFiles(out_);
 }
 
-PendingFile::PendingFile(std::filesystem::path out, std::filesystem::path part)
+PendingFile::PendingFile(FixedName, std::filesystem::path out, std::filesystem::path part)
     : out_(std::move(out)), part_(std::move(part)) {}
 
 std::unique_ptr<PendingFile> PendingFile::Named(std::filesystem::path out, std::filesystem::path part) {
-  return std::unique_ptr<PendingFile>(new PendingFile(std::move(out), std::move(part)));
+  return std::unique_ptr<PendingFile>(new PendingFile(FixedName{}, std::move(out), std::move(part)));
 }
 
 PendingFile::~PendingFile() {

@@ -99,7 +99,9 @@ class PendingFile {
   bool PutInPlace(Placing placing, std::string& error);
 
  private:
-  PendingFile(std::filesystem::path out, std::filesystem::path part);
+  // Tagged so that a call with an extension never reads as this one.
+  struct FixedName {};
+  PendingFile(FixedName, std::filesystem::path out, std::filesystem::path part);
   bool Fails(int number, const std::string& what, std::string& error);
 
   std::filesystem::path out_;
