@@ -181,7 +181,7 @@ class DetailMapWorkers {
       mapbuild::BuildState own{state_.model, state_.heights, state_.options, state_.progress, {}, 0, nullptr};
       if (pieceSpool_ != nullptr) {
         const std::vector<size_t> drawn = mapbuild::Drawn(parts_[m]).pieces;
-        mapbuild::StreetPieces pieces = pieceSpool_->Get(pieces_, drawn);
+        mapbuild::StreetPieces pieces = pieceSpool_->Get(drawn);
         BuildDetailMap(own, pieces, mapbuild::WithPiecesOf(parts_[m], drawn), m, parts_.size(), map.files,
                        map.addMaps);
       } else {
@@ -246,18 +246,21 @@ NamedFiles DetailFiles(BuildState& state, mapbuild::SubfileSpool* spool) {
   if (parts.size() > mapbuild::kDetailMapsMost)
     Refuse(std::to_string(parts.size()) + " detail maps (at most " + std::to_string(mapbuild::kDetailMapsMost) + ")");
   state.Report("detail maps", parts.size());
-  // Each piece is let go (its points and houses) once every map that draws
-  // it, its own or one beside it, is written.
-  std::vector<uint16_t> users(pieces.size(), 0);
-  for (const mapbuild::DetailContent& part : parts)
-    for (const std::vector<size_t>* list : {&part.pieces, &part.nearby.pieces})
-      for (size_t i : *list) ++users[i];
-  // A spooled set's pieces wait on the disk, beside its maps' files.
+  // A spooled set's pieces wait on the disk, beside its maps' files (the
+  // pieces in memory are let go). Otherwise each piece is let go (its points
+  // and houses) once every map that draws it, its own or one beside it, is
+  // written.
   std::unique_ptr<mapbuild::PieceSpool> pieceSpool;
+  std::vector<uint16_t> users;
   if (spool != nullptr) {
     pieceSpool = std::make_unique<mapbuild::PieceSpool>(state.options.spool.subfiles.parent_path());
     pieceSpool->Put(pieces);
     ReturnFreedMemory();
+  } else {
+    users.assign(pieces.size(), 0);
+    for (const mapbuild::DetailContent& part : parts)
+      for (const std::vector<size_t>* list : {&part.pieces, &part.nearby.pieces})
+        for (size_t i : *list) ++users[i];
   }
   NamedFiles files = {{"bmp4bit.ics", mapbuild::PoiIconSet()}};
   std::string addMaps;
@@ -274,7 +277,7 @@ NamedFiles DetailFiles(BuildState& state, mapbuild::SubfileSpool* spool) {
     state.thinnedAreas += map.thinnedAreas;
     for (const std::vector<size_t>* list : {&parts[m].pieces, &parts[m].nearby.pieces})
       for (size_t i : *list) {
-        if (--users[i] != 0) continue;
+        if (pieceSpool != nullptr || --users[i] != 0) continue;
         pieces[i].ranges.reset();
         std::vector<LonLat>().swap(pieces[i].points);
       }

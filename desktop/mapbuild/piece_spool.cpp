@@ -36,6 +36,8 @@ void PutPoint(std::string& out, LonLat p) {
 }
 
 void PutPiece(std::string& out, const StreetPiece& piece) {
+  PutPoint(out, piece.box.southWest);
+  PutPoint(out, piece.box.northEast);
   Put(out, uint32_t(piece.points.size()));
   for (const LonLat& p : piece.points) PutPoint(out, p);
   Put(out, uint8_t(piece.ranges != nullptr));
@@ -106,6 +108,8 @@ class Reader {
 };
 
 void GetPiece(Reader& in, StreetPiece& piece) {
+  piece.box.southWest = in.Point();
+  piece.box.northEast = in.Point();
   piece.points.resize(in.Count(2 * sizeof(double)));
   for (LonLat& p : piece.points) p = in.Point();
   if (in.Get<uint8_t>() == 0) return;
@@ -168,17 +172,21 @@ void PieceSpool::Put(StreetPieces& pieces) {
     written += chunk.size();
     chunk.clear();
   };
-  for (StreetPiece& piece : pieces) {
-    PutPiece(chunk, piece);
+  streets_.clear();
+  streets_.reserve(pieces.size());
+  // Each piece is let go once written, so that the pieces do not stand
+  // twice, in memory and in the chunk.
+  for (; !pieces.empty(); pieces.pop_front()) {
+    PutPiece(chunk, pieces.front());
     offsets_.push_back(written + chunk.size());
-    std::vector<LonLat>().swap(piece.points);
-    piece.ranges.reset();
+    streets_.push_back(pieces.front().street);
     if (chunk.size() >= kChunkBytes) flush();
   }
   flush();
+  StreetPieces().swap(pieces);
 }
 
-StreetPieces PieceSpool::Get(const StreetPieces& pieces, const std::vector<size_t>& indexes) const {
+StreetPieces PieceSpool::Get(const std::vector<size_t>& indexes) const {
   StreetPieces out;
   std::string chunk;
   for (size_t k = 0; k < indexes.size();) {
@@ -195,10 +203,8 @@ StreetPieces PieceSpool::Get(const StreetPieces& pieces, const std::vector<size_
       done += size_t(n);
     }
     for (size_t j = k; j < end; ++j) {
-      const StreetPiece& kept = pieces[indexes[j]];
       StreetPiece& piece = out.emplace_back();
-      piece.street = kept.street;
-      piece.box = kept.box;
+      piece.street = streets_[indexes[j]];
       const uint64_t at = offsets_[indexes[j]] - from;
       Reader in(chunk.data() + at, size_t(offsets_[indexes[j] + 1] - offsets_[indexes[j]]));
       GetPiece(in, piece);

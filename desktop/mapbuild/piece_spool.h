@@ -3,7 +3,7 @@
 // and houses the largest part of what the build holds beside the map being
 // written) keep only their street and box in memory once the region is
 // split; each detail map reads back the pieces it draws, builds from them
-// and lets them go. The file has no name: nothing of it is left in the
+// and lets them go. Only each piece's street stays in memory. The file has no name: nothing of it is left in the
 // folder, whatever way the build ends.
 #pragma once
 #include <cstdint>
@@ -23,19 +23,19 @@ class PieceSpool {
   PieceSpool(const PieceSpool&) = delete;
   PieceSpool& operator=(const PieceSpool&) = delete;
 
-  // Every piece's points and ranges written to the file and let go (its
-  // street and box stay).
+  // Every piece written to the file, and the pieces let go.
   void Put(StreetPieces& pieces);
 
   // The pieces of the indexes (ascending), whole again, in their order;
   // several threads may read at once.
-  StreetPieces Get(const StreetPieces& pieces, const std::vector<size_t>& indexes) const;
+  StreetPieces Get(const std::vector<size_t>& indexes) const;
 
  private:
   [[noreturn]] void CannotWrite() const;
   std::filesystem::path folder_;
   int fd_ = -1;
   std::vector<uint64_t> offsets_;  // piece i's bytes: offsets_[i] up to offsets_[i + 1]
+  std::vector<const Street*> streets_;  // piece i's street
 };
 
 // The content with its pieces numbered as in `drawn`, the ascending list

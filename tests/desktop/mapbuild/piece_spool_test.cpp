@@ -78,14 +78,11 @@ TEST(PieceSpoolTest, AnyChoiceOfPiecesReadsBackAsWritten) {
   StreetPieces pieces = SpoolFixturePieces(a, b);
   PieceSpool spool(root.Internal());
   spool.Put(pieces);
-  for (const StreetPiece& piece : pieces) {
-    EXPECT_TRUE(piece.points.empty()) << "the points wait on the disk";
-    EXPECT_EQ(piece.ranges, nullptr);
-  }
+  EXPECT_TRUE(pieces.empty()) << "the pieces wait on the disk";
   const std::vector<std::vector<size_t>> choices = {{}, {0}, {1}, {5}, {1, 3}, {0, 2, 4}, {0, 1, 2, 3, 4, 5}, {3, 4, 5}};
   for (const std::vector<size_t>& choice : choices) {
     SCOPED_TRACE(::testing::PrintToString(choice));
-    const StreetPieces back = spool.Get(pieces, choice);
+    const StreetPieces back = spool.Get(choice);
     ASSERT_EQ(back.size(), choice.size());
     for (size_t k = 0; k < choice.size(); ++k) ExpectSamePiece(back[k], original[choice[k]]);
   }
