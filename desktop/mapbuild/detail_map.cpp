@@ -424,7 +424,7 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
   const std::string name = MapTitle(state_.options, mapCount > 1 ? " " + std::to_string(m_ + 1) : "");
   AddConfigurations(name, files);
   map_.AddLayerFiles(files);
-  for (auto& [file, bytes] : Take(map_.Db().Write(), "the database of " + name)) files.push_back({file, std::move(bytes)});
+  for (auto& [file, bytes] : Take(map_.Db().WriteReleasing(), "the database of " + name)) files.push_back({file, std::move(bytes)});
   addMaps += " " + code_ + ".ini";
 
   state_.summary.layers += kDetailLayerCount;

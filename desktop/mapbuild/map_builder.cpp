@@ -3,7 +3,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
@@ -18,6 +17,7 @@
 #include "desktop/mapbuild/build_state.h"
 #include "desktop/mapbuild/detail_map.h"
 #include "desktop/mapbuild/detail_split.h"
+#include "desktop/mapbuild/piece_spool.h"
 #include "desktop/mapbuild/subfile_spool.h"
 #include "desktop/mapwrite/elevation_tile_writer.h"
 #include "desktop/osm/cores_given.h"
@@ -97,62 +97,118 @@ struct BuiltMap {
 
 // The detail maps, up to `threads` of them built at once (each map alone
 // makes its bytes, so the set is the same whatever the count); handed to
-// `take` one by one in their order as they are done.
+// `take` one by one in their order as they are done. A map is begun only
+// while fewer than `threads` maps are built or waiting to be taken, so that
+// the maps' files never stand more than that many at once however far the
+// building runs ahead of the taking.
 class DetailMapWorkers {
  public:
-  DetailMapWorkers(BuildState& state, mapbuild::StreetPieces& pieces, const std::vector<mapbuild::DetailContent>& parts)
-      : state_(state), pieces_(pieces), parts_(parts), built_(parts.size()) {}
+  // With a piece spool, each map reads back the pieces it draws.
+  DetailMapWorkers(BuildState& state, mapbuild::StreetPieces& pieces, const std::vector<mapbuild::DetailContent>& parts,
+                   const mapbuild::PieceSpool* pieceSpool)
+      : state_(state), pieces_(pieces), parts_(parts), pieceSpool_(pieceSpool), built_(parts.size()) {}
 
   template <typename Take>
   void Run(unsigned threads, Take take) {
+    window_ = std::max(1u, threads);
     std::vector<std::thread> workers;
-    for (unsigned t = 1; t < std::min<size_t>(threads, parts_.size()); ++t) workers.emplace_back([this] { Work(); });
-    // This thread builds too, then takes the maps in order.
-    Work();
+    for (unsigned t = 1; t < std::min<size_t>(window_, parts_.size()); ++t) workers.emplace_back([this] { Work(); });
+    // This thread takes the maps in order, and builds one itself while the
+    // next to take is not done.
     std::exception_ptr failure;
     for (size_t m = 0; m < parts_.size() && !failure; ++m) {
       BuiltMap map;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        doneOne_.wait(lock, [&] { return built_[m].done; });
-        map = std::move(built_[m]);
+      for (;;) {
+        size_t k = 0;
+        {
+          std::unique_lock<std::mutex> lock(mutex_);
+          doneOne_.wait(lock, [&] { return built_[m].done || MayBegin(); });
+          if (built_[m].done) {
+            map = std::move(built_[m]);
+            break;
+          }
+          k = next_++;
+        }
+        BuildOne(k);
       }
-      if (map.failure) failure = map.failure;
-      else take(m, map);
+      if (map.failure) {
+        failure = map.failure;
+      } else {
+        // A map that cannot be taken (its spool not written) stops the
+        // build once the workers are joined.
+        try {
+          take(m, map);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        taken_ = m + 1;
+      }
+      doneOne_.notify_all();
     }
-    stop_ = true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    doneOne_.notify_all();
     for (std::thread& worker : workers) worker.join();
     if (failure) std::rethrow_exception(failure);
   }
 
  private:
-  // Builds the next map not yet taken, until none is left.
+  // Whether another map may be begun (under the lock).
+  bool MayBegin() const { return !stop_ && next_ < parts_.size() && next_ < taken_ + window_; }
+
+  // Builds maps as the window lets it, until none is left.
   void Work() {
-    for (size_t m = next_++; m < parts_.size() && !stop_; m = next_++) {
-      BuiltMap map;
-      try {
-        mapbuild::BuildState own{state_.model, state_.heights, state_.options, state_.progress, {}, 0, nullptr};
-        BuildDetailMap(own, pieces_, parts_[m], m, parts_.size(), map.files, map.addMaps);
-        map.summary = own.summary;
-        map.thinnedAreas = own.thinnedAreas;
-      } catch (...) {
-        map.failure = std::current_exception();
-      }
-      map.done = true;
+    for (;;) {
+      size_t m = 0;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
-        built_[m] = std::move(map);
+        std::unique_lock<std::mutex> lock(mutex_);
+        doneOne_.wait(lock, [&] { return stop_ || next_ >= parts_.size() || MayBegin(); });
+        if (!MayBegin()) return;
+        m = next_++;
       }
-      doneOne_.notify_all();
+      BuildOne(m);
     }
+  }
+
+  void BuildOne(size_t m) {
+    BuiltMap map;
+    try {
+      mapbuild::BuildState own{state_.model, state_.heights, state_.options, state_.progress, {}, 0, nullptr};
+      if (pieceSpool_ != nullptr) {
+        const std::vector<size_t> drawn = mapbuild::Drawn(parts_[m]).pieces;
+        mapbuild::StreetPieces pieces = pieceSpool_->Get(drawn);
+        BuildDetailMap(own, pieces, mapbuild::WithPiecesOf(parts_[m], drawn), m, parts_.size(), map.files,
+                       map.addMaps);
+      } else {
+        BuildDetailMap(own, pieces_, parts_[m], m, parts_.size(), map.files, map.addMaps);
+      }
+      map.summary = own.summary;
+      map.thinnedAreas = own.thinnedAreas;
+    } catch (...) {
+      map.failure = std::current_exception();
+    }
+    map.done = true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      built_[m] = std::move(map);
+    }
+    doneOne_.notify_all();
   }
 
   BuildState& state_;
   mapbuild::StreetPieces& pieces_;
   const std::vector<mapbuild::DetailContent>& parts_;
+  const mapbuild::PieceSpool* pieceSpool_;
   std::vector<BuiltMap> built_;
-  std::atomic<size_t> next_{0};
-  std::atomic<bool> stop_{false};
+  size_t window_ = 1;
+  size_t next_ = 0;   // the next map to begin
+  size_t taken_ = 0;  // the maps taken so far
+  bool stop_ = false;
   std::mutex mutex_;
   std::condition_variable doneOne_;
 };
@@ -190,15 +246,25 @@ NamedFiles DetailFiles(BuildState& state, mapbuild::SubfileSpool* spool) {
   if (parts.size() > mapbuild::kDetailMapsMost)
     Refuse(std::to_string(parts.size()) + " detail maps (at most " + std::to_string(mapbuild::kDetailMapsMost) + ")");
   state.Report("detail maps", parts.size());
-  // Each piece is let go (its points and houses) once every map that draws
-  // it, its own or one beside it, is written.
-  std::vector<uint16_t> users(pieces.size(), 0);
-  for (const mapbuild::DetailContent& part : parts)
-    for (const std::vector<size_t>* list : {&part.pieces, &part.nearby.pieces})
-      for (size_t i : *list) ++users[i];
+  // A spooled set's pieces wait on the disk, beside its maps' files (the
+  // pieces in memory are let go). Otherwise each piece is let go (its points
+  // and houses) once every map that draws it, its own or one beside it, is
+  // written.
+  std::unique_ptr<mapbuild::PieceSpool> pieceSpool;
+  std::vector<uint16_t> users;
+  if (spool != nullptr) {
+    pieceSpool = std::make_unique<mapbuild::PieceSpool>(state.options.spool.subfiles.parent_path());
+    pieceSpool->Put(pieces);
+    ReturnFreedMemory();
+  } else {
+    users.assign(pieces.size(), 0);
+    for (const mapbuild::DetailContent& part : parts)
+      for (const std::vector<size_t>* list : {&part.pieces, &part.nearby.pieces})
+        for (size_t i : *list) ++users[i];
+  }
   NamedFiles files = {{"bmp4bit.ics", mapbuild::PoiIconSet()}};
   std::string addMaps;
-  DetailMapWorkers(state, pieces, parts).Run(MapThreads(state.options, parts), [&](size_t m, BuiltMap& map) {
+  DetailMapWorkers(state, pieces, parts, pieceSpool.get()).Run(MapThreads(state.options, parts), [&](size_t m, BuiltMap& map) {
     const size_t from = files.size();
     for (auto& file : map.files) files.push_back(std::move(file));
     addMaps += map.addMaps;
@@ -211,7 +277,7 @@ NamedFiles DetailFiles(BuildState& state, mapbuild::SubfileSpool* spool) {
     state.thinnedAreas += map.thinnedAreas;
     for (const std::vector<size_t>* list : {&parts[m].pieces, &parts[m].nearby.pieces})
       for (size_t i : *list) {
-        if (--users[i] != 0) continue;
+        if (pieceSpool != nullptr || --users[i] != 0) continue;
         pieces[i].ranges.reset();
         std::vector<LonLat>().swap(pieces[i].points);
       }

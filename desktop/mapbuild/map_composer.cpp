@@ -127,17 +127,23 @@ void MapComposer::FindRecords(const PlainTableWriter& table, std::vector<std::pa
   }
 }
 
-void MapComposer::AddLayerFiles(NamedFiles& files) const {
+void MapComposer::AddLayerFiles(NamedFiles& files) {
   for (const auto& layer : layers_) {
     mapwrite::LayerFiles built = Take(layer->plan->Build(layer->addresses, layer->placed), "layer " + layer->name);
     files.push_back({layer->file + ".lay", std::move(built.lay)});
     files.push_back({layer->file + ".clt", std::move(built.clt)});
+    // A written layer's objects stand in its files: the next layer is
+    // written without them.
+    layer->written = layer->plan->Count();
+    layer->plan = std::make_unique<PlannedLayer>(layer->plan->Header());
+    std::vector<PlacedObject>().swap(layer->placed);
+    std::vector<uint32_t>().swap(layer->addresses);
   }
 }
 
 uint64_t MapComposer::ObjectCount() const {
   uint64_t n = 0;
-  for (const auto& layer : layers_) n += layer->plan->Count();
+  for (const auto& layer : layers_) n += std::max<uint64_t>(layer->plan->Count(), layer->written);
   return n;
 }
 

@@ -32,6 +32,7 @@ struct MapLayer {
   std::unique_ptr<PlannedLayer> plan;
   std::vector<PlacedObject> placed;
   std::vector<uint32_t> addresses;
+  size_t written = 0;  // the objects of its files, once written (its plan let go)
 
   std::string Line() const { return LayersLine(*row, name, file); }
 };
@@ -64,8 +65,9 @@ class MapComposer {
   // After the database is finished: every named object's record address
   // (once; the named objects are let go).
   void Address();
-  // The layers' files, named by their file words.
-  void AddLayerFiles(NamedFiles& files) const;
+  // The layers' files, named by their file words; each layer lets its
+  // objects go once its files are made.
+  void AddLayerFiles(NamedFiles& files);
 
   size_t NamedCount() const { return namedCount_; }
   // Areas drawn with every second corner (or fewer) to fit their records.

@@ -60,6 +60,8 @@ class AttributeDbWriter {
   std::map<std::string, std::string> Files() const { return db_.Files(); }
   // Files() with the database's limits checked (DbWriter::Write).
   mapwrite::Checked<std::map<std::string, std::string>> Write() const { return db_.Write(); }
+  // Write() letting the record files' slots go as their bytes are made.
+  mapwrite::Checked<std::map<std::string, std::string>> WriteReleasing() { return db_.WriteReleasing(); }
 
   // DB_NAME, POI_INDEX (when there is a POI table) and HELP_INDEX into the
   // current section (LAYERS).

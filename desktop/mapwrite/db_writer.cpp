@@ -196,6 +196,10 @@ std::string DbWriter::IndexBytes(int file) const {
 }
 
 std::map<std::string, std::string> DbWriter::Files() const {
+  return MakeFiles(nullptr);
+}
+
+std::map<std::string, std::string> DbWriter::MakeFiles(std::vector<File>* release) const {
   std::map<std::string, std::string> out;
   out[name_ + ".dbd"] = Dictionary();
   for (size_t i = 0; i < files_.size(); ++i) {
@@ -203,28 +207,45 @@ std::map<std::string, std::string> DbWriter::Files() const {
     if (f.type == 'c') continue;
     out[f.name] = FileBytes(int(i));
     if (f.flags & 0xF0) out[files_[i + 1].name] = IndexBytes(int(i));
+    if (release != nullptr) {
+      std::map<uint32_t, std::string>().swap((*release)[i].pages);
+      std::map<uint32_t, PageForm>().swap((*release)[i].forms);
+    }
   }
   return out;
 }
 
-mapwrite::Checked<std::map<std::string, std::string>> DbWriter::Write() const {
-  using Result = mapwrite::Checked<std::map<std::string, std::string>>;
+std::string DbWriter::LimitPassed() const {
   if (name_.empty() || name_.size() > mapwrite::kDatabaseNameMax || !mapwrite::IsSubfileName(name_ + ".dbd")) {
-    return Result::Refused("DbWriter: a database name holds 1 to " + std::to_string(mapwrite::kDatabaseNameMax) +
-                           " characters, not \"" + name_ + "\"");
+    return "DbWriter: a database name holds 1 to " + std::to_string(mapwrite::kDatabaseNameMax) +
+           " characters, not \"" + name_ + "\"";
   }
   std::set<std::string> names{name_ + ".dbd"};
   for (const File& f : files_) {
-    if (!mapwrite::IsSubfileName(f.name)) return Result::Refused("DbWriter: file name \"" + f.name + "\" is not 8.3");
-    if (!names.insert(f.name).second) return Result::Refused("DbWriter: two files are named \"" + f.name + "\"");
+    if (!mapwrite::IsSubfileName(f.name)) return "DbWriter: file name \"" + f.name + "\" is not 8.3";
+    if (!names.insert(f.name).second) return "DbWriter: two files are named \"" + f.name + "\"";
   }
   for (size_t n : {files_.size(), records_.size(), fields_.size(), sets_.size(), members_.size(), keys_.size()}) {
     if (n > mapwrite::kDictionaryTableMax) {
-      return Result::Refused("DbWriter: a dictionary table holds at most " +
-                             std::to_string(mapwrite::kDictionaryTableMax) + " rows, not " + std::to_string(n));
+      return "DbWriter: a dictionary table holds at most " + std::to_string(mapwrite::kDictionaryTableMax) +
+             " rows, not " + std::to_string(n);
     }
   }
+  return {};
+}
+
+mapwrite::Checked<std::map<std::string, std::string>> DbWriter::Write() const {
+  using Result = mapwrite::Checked<std::map<std::string, std::string>>;
+  const std::string passed = LimitPassed();
+  if (!passed.empty()) return Result::Refused(passed);
   return Files();
+}
+
+mapwrite::Checked<std::map<std::string, std::string>> DbWriter::WriteReleasing() {
+  using Result = mapwrite::Checked<std::map<std::string, std::string>>;
+  const std::string passed = LimitPassed();
+  if (!passed.empty()) return Result::Refused(passed);
+  return MakeFiles(&files_);
 }
 
 }  // namespace ostrel::mapwrite

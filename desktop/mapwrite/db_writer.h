@@ -44,6 +44,9 @@ class DbWriter {
   // opens (1 to 7 characters), 8.3 file names that differ, tables the
   // dictionary counts; else why not.
   mapwrite::Checked<std::map<std::string, std::string>> Write() const;
+  // Write() letting each record file's slots go once its bytes are made, so
+  // that a large database never stands twice; nothing more can be put.
+  mapwrite::Checked<std::map<std::string, std::string>> WriteReleasing();
   std::string Dictionary() const;
   std::string FileBytes(int file) const;
   std::string IndexBytes(int file) const;
@@ -70,6 +73,11 @@ class DbWriter {
   std::string Page(const File& file, uint32_t page) const;
   uint32_t PageCount(const File& file) const;
   std::string PlainFile(const File& file) const;
+  // Why the database breaks the format's limits; empty when it keeps them.
+  std::string LimitPassed() const;
+  // Files(), each record file's slots in `release` (this writer's own
+  // files, when given) let go once its bytes are made.
+  std::map<std::string, std::string> MakeFiles(std::vector<File>* release) const;
 
   std::string name_;
   int16_t pageSize_;

@@ -615,6 +615,34 @@ TEST_F(MapBuilderTest, ASpooledContainerIsTheSameBytesAndLeavesNothingElse) {
       << unwritable.error;
 }
 
+TEST_F(MapBuilderTest, ASpooledBuildOfOverlappingMapsIsTheSameBytesAsInMemory) {
+  // A budget of a few objects a map: several maps that draw their
+  // neighbours' pieces too, each read back from the pieces' spool.
+  testing::TestRoot temporary;
+  const std::filesystem::path folder = temporary.Internal();
+  MapBuildOptions inMemory = Options();
+  inMemory.maxObjectsPerMap = 100;
+  MapBuildOptions spooled = inMemory;
+  spooled.spool = {folder / "subfiles.tmp", folder / "detail00.imi"};
+  spooled.spoolFromObjects = 0;
+  const desktop::ElevationGrid heights = TownHeights();
+  const MapBuildResult expected = BuildMapSet(Town(), &heights, inMemory);
+  ASSERT_TRUE(expected.Ok()) << expected.error;
+  ASSERT_GE(expected.summary.maps, 3) << "several detail maps";
+  ASSERT_GT(expected.summary.addresses, 0u) << "pieces with houses go through the spool";
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    spooled.threads = threads;
+    const MapBuildResult built = BuildMapSet(OsmModel(Town()), &heights, spooled);
+    ASSERT_TRUE(built.Ok()) << built.error;
+    EXPECT_FALSE(built.files[1].spooled.empty());
+    EXPECT_TRUE(SpooledOrBytes(built) == SpooledOrBytes(expected));
+    EXPECT_EQ(built.summary.addresses, expected.summary.addresses);
+    EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"detail00.imi"}) << "no spool is left";
+    std::filesystem::remove(folder / "detail00.imi");
+  }
+}
+
 TEST_F(MapBuilderTest, ASetOfAnyExtentsShapeOpensNorthUp) {
   // The base map's frame follows the extract's box: square for the town, a
   // band for an extract stretched east or north.
