@@ -24,7 +24,7 @@
 #include "mapview/view/map_zoom.h"
 #include "tests/desktop/mapbuild/built_set_fixture.h"
 #include "tests/desktop/osm/osm_town_fixture.h"
-#include "tests/mapview/written_name.h"
+#include "tests/support/written_name.h"
 
 namespace ostrel {
 namespace winding_names_test {

@@ -47,7 +47,7 @@
 #include "platform/host/png_file.h"
 #include "tests/build_paths.h"
 #include "tests/mapview/render_fixture.h"
-#include "tests/mapview/written_name.h"
+#include "tests/support/written_name.h"
 #include "tests/support/foreign_program.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
