@@ -230,11 +230,11 @@ void DetailMapWriter::AddStreets() {
     const StreetPiece& sp = pieces_[i];
     const Street& street = *sp.street;
     const int layer = LayerOf(kDetailLayers, street.roadClass);
-    const std::vector<LonLat> shape = NamedStreetShape(sp.points, layer == kMainRoadLayer);
     if (street.name.IsEmpty()) {
-      map_.Line(Layer(layer), shape, "");
+      map_.Line(Layer(layer), sp.points, "");
       continue;
     }
+    const std::vector<LonLat> shape = NamedLineShape(sp.points, kDetailLayers[layer].source.names);
     const bool own = std::binary_search(own_.pieces.begin(), own_.pieces.end(), i);
     const uint32_t rangeWord =
         sp.ranges ? RangeWord(*sp.ranges, own) : AddressTableWriter::ShortRange(kNoRangeParity, 0, 0);
@@ -246,8 +246,7 @@ void DetailMapWriter::AddStreets() {
 }
 
 // The streets' runs, on the layers that take them: a run of a named street
-// carries its name (a twin none) on the points that offer it, pieces all
-// along it or the middle of its longest stretch.
+// carries its name (a twin none) on the pieces its layer's name rule makes.
 void DetailMapWriter::AddRuns() {
   // The runs of the last road classes, for a layer of the same classes
   // next (the main roads' runs feed two layers).
@@ -257,7 +256,6 @@ void DetailMapWriter::AddRuns() {
   for (int l = 0; l < kDetailLayerCount; ++l) {
     const Source& source = kDetailLayers[l].source;
     if (source.feed != Feed::kRuns) continue;
-    const bool mainRoad = source.kinds == RunsOf(StreetCategory::kMainRoad).kinds;
     if (!made || runsOf != source.kinds) {
       runs = StreetRuns(pieces_, content_.pieces, source.kinds);
       runsOf = source.kinds;
@@ -268,10 +266,8 @@ void DetailMapWriter::AddRuns() {
         map_.Line(Layer(l), run.points, "");
         continue;
       }
-      const std::vector<LonLat> shape = source.namePiece > 0
-                                            ? NamePiecesAlong(run.points, source.namePiece, source.nameGap)
-                                            : NamedStreetShape(run.points, mainRoad);
-      map_.Line(Layer(l), shape, run.street->name.Display());
+      const std::string name = run.street->name.Display();
+      map_.Line(Layer(l), NamedLineShape(run.points, source.names, name.size()), name);
     }
   }
 }
@@ -284,7 +280,9 @@ void DetailMapWriter::AddAreasLinesAndPlaces() {
   }
   for (size_t i : content_.lines) {
     const Line& line = model_.lines[i];
-    map_.Line(Layer(LayerOf(kDetailLayers, line.kind)), line.points, line.name);
+    const int layer = LayerOf(kDetailLayers, line.kind);
+    map_.Line(Layer(layer), line.name.empty() ? line.points : NamedLineShape(line.points, kDetailLayers[layer].source.names),
+              line.name);
   }
   for (size_t i : content_.places) {
     const Place& place = model_.places[i];
@@ -303,8 +301,9 @@ void DetailMapWriter::AddPois() {
     if (std::find(list.begin(), list.end(), kind) == list.end()) list.push_back(kind);
   }
   for (auto& list : kinds_) std::sort(list.begin(), list.end());
-  // Higher ranks first (the map view keeps the first of icons that would
-  // meet); within a rank as the extract gave them.
+  // Higher ranks first (the map view ranks icons by the POI configuration's
+  // order and keeps the first of a rank where icons would meet); within a
+  // rank as the extract gave them.
   std::vector<size_t> byRank(content_.pois.begin(), content_.pois.end());
   std::stable_sort(byRank.begin(), byRank.end(), [&](size_t a, size_t b) {
     return kPoiRank[size_t(model_.pois[a].category)] > kPoiRank[size_t(model_.pois[b].category)];
@@ -400,9 +399,7 @@ void DetailMapWriter::AddConfigurations(const std::string& name, NamedFiles& fil
 
   IniWriter poiIni;
   poiIni.Section("LAYERS").Key("NUMBER", 1).Key("0", Layer(kPoiLayer).Line());
-  std::string icons = std::to_string(kPoiCategoryCount);
-  for (int k = 0; k < kPoiCategoryCount; ++k) icons += " " + std::to_string(k + 1) + " " + kPoiSymbols[k];
-  poiIni.Key("POI_CAT2ICON", icons);
+  poiIni.Key("POI_CAT2ICON", PoiIconsByRank());
 
   files.push_back({code_ + ".ini", ini.Text()});
   files.push_back({code_ + "poi.ini", poiIni.Text()});

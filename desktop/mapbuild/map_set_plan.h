@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/mapbuild/street_shape.h"
 #include "desktop/mapwrite/layer_writer.h"
 #include "desktop/osm/osm_model.h"
 
@@ -123,12 +124,25 @@ inline constexpr const char* kDetailBuiltUpColour = "CUST_COLOR2";
 inline constexpr const char* kPoiSymbols[kPoiCategoryCount] = {
     "RESTUARANTS", "FUEL", "HOTEL", "MUSEUM", "FIRST_AID", "ATM", "BUS_STATION", "BOX"};
 inline constexpr uint8_t kPoiColours[kPoiCategoryCount] = {7, 9, 6, 11, 5, 2, 3, 13};
-// Their rank: the map view draws the icons of a view in the layer's order,
-// leaving out one that would cover a label or an icon drawn before it, so
-// the builder writes the points of interest of the higher rank first: the
-// stations, health, sights and lodging a reader looks for before food,
-// fuel, cash and shops. By PoiCategory.
+// Their rank: the stations, health, sights and lodging a reader looks for
+// before food, fuel, cash and shops. By PoiCategory. The map view places
+// the icons of a view by the order the POI configuration lists the
+// categories' icons in (POI_CAT2ICON, the highest rank first), leaving out
+// one that would cover a label or an icon placed before it; within a rank,
+// in the layer's order, so the builder also writes the points of interest
+// of the higher rank first.
 inline constexpr uint8_t kPoiRank[kPoiCategoryCount] = {3, 4, 5, 6, 7, 2, 8, 1};
+
+// The POI_CAT2ICON value: every category's value byte (the category + 1)
+// and icon, the highest rank first ("8 7 BUS_STATION 5 FIRST_AID ...").
+inline std::string PoiIconsByRank() {
+  int order[kPoiCategoryCount];
+  for (int k = 0; k < kPoiCategoryCount; ++k) order[k] = k;
+  std::stable_sort(std::begin(order), std::end(order), [](int a, int b) { return kPoiRank[a] > kPoiRank[b]; });
+  std::string icons = std::to_string(kPoiCategoryCount);
+  for (int k : order) icons += " " + std::to_string(k + 1) + " " + kPoiSymbols[k];
+  return icons;
+}
 // The data's licence asks for the credit "(c) OpenStreetMap contributors"
 // (Windows-1252: 0xA9 is the copyright sign). A notice line holds at most
 // 23 characters: the credit takes two, which the notices show one under
@@ -144,15 +158,13 @@ enum class Feed : uint8_t { kAreas, kLines, kStreets, kRuns, kPlaces, kPois };
 
 // A layer's source: a collection and the kinds of it taken (one bit each:
 // AreaKind, LineKind, RoadClass, PlaceKind); areas smaller than
-// leastSquareMetres are left out. Runs carry their names on pieces of about
-// namePiece metres with gaps of nameGap metres between them (a gap more
-// than two pixels at the layer's last level, so that the draw loop keeps
-// its points); a namePiece of 0: on the middle of their longest stretch.
+// leastSquareMetres are left out. A named line carries its name on the
+// pieces its name rule makes (street_shape.h; no rule: the line as it is).
 struct Source {
   Feed feed = Feed::kAreas;
   uint32_t kinds = 0;
   double leastSquareMetres = 0;
-  double namePiece = 0, nameGap = 0;
+  NameRule names{};
   constexpr bool Takes(Feed f, unsigned kind) const { return feed == f && (kinds >> kind & 1u) != 0; }
 };
 
@@ -171,20 +183,24 @@ template <class... Kind>
 constexpr Source RoadsOf(Kind... classes) {
   return {Feed::kStreets, KindBits(classes...)};
 }
-// The streets of one category of the street table.
-constexpr Source StreetsOf(StreetCategory category) {
+// The streets of one category of the street table, their names by the
+// rule.
+constexpr Source StreetsOf(StreetCategory category, NameRule names = {}) {
   Source source{Feed::kStreets, 0};
   for (unsigned c = 0; c <= unsigned(RoadClass::kFootpath); ++c)
     if (StreetCategoryOf(RoadClass(c)) == category) source.kinds |= KindBits(c);
+  source.names = names;
   return source;
 }
-// The runs of the streets of one category, named on pieces of about
-// namePiece metres (0: once, on their longest stretch).
-constexpr Source RunsOf(StreetCategory category, double namePiece = 0, double nameGap = 0) {
-  Source source = StreetsOf(category);
+// The runs of the streets of one category, their names by the rule.
+constexpr Source RunsOf(StreetCategory category, NameRule names = {}) {
+  Source source = StreetsOf(category, names);
   source.feed = Feed::kRuns;
-  source.namePiece = namePiece;
-  source.nameGap = nameGap;
+  return source;
+}
+// The source's lines named by the rule.
+constexpr Source Named(Source source, NameRule names) {
+  source.names = names;
   return source;
 }
 template <class... Kind>
@@ -199,6 +215,46 @@ constexpr Source Pois() { return {Feed::kPois, 0}; }
 
 // A park this large (square metres) is also drawn on the base map.
 inline constexpr double kLargePark = 100000;
+
+// ---- Names along lines --------------------------------------------------------------------
+
+// Where a line's name may stand (street_shape.h): the draw loop writes it
+// straight along a piece of the line, fitted about the piece's middle, and
+// only where the piece is at least half the name's width on the screen.
+// The pixels a metre of the levels: 5.8 at 1, 1.75 at 2, 0.88 at 3, 0.44
+// at 4 (450 ft), 0.18 at 5 (0.20 mi), 0.09 at 6 (0.40 mi), 0.03 at 7
+// (1.2 mi), 0.018 at 8. A rule's gap is two and a half pixels at the last
+// level its layer is drawn at.
+//
+// A street's piece (a block, drawn up to level 3): points within half a
+// metre of a chord (3 pixels at level 1, under half a pixel at 3) make a
+// straight stretch; the three longest 40 m apart carry the name on their
+// middle three quarters; points 3 m apart at least. A main road's the
+// middle half: its name clear of the crossings at both ends. A footpath's
+// (drawn to level 4) points 6 m apart.
+//                                      tolerance least share piece gap spacing most
+inline constexpr NameRule kStreetPieceNames{0.5, 8, 0.75, 0, 3, 40, 3};
+inline constexpr NameRule kMainRoadPieceNames{0.5, 8, 0.5, 0, 3, 40, 3};
+inline constexpr NameRule kFootpathNames{0.5, 8, 0.75, 0, 6, 40, 3};
+// The streets' runs (levels 4 and 5): points within 3 m of a chord (1.3
+// pixels at level 4); every stretch of 40 m and more, 150 m apart, the
+// long ones pieces of 300 m every 314 m or so, gaps of 14 m, none nearer a
+// stretch's end than half the name at 0.20 mi (a character of the names'
+// font, some 6 pixels, 34 m there). The main roads' runs (to level 6):
+// pieces of 500 m, gaps of 28 m, half the name at 0.40 mi (68 m a
+// character) from the ends. At level 7, the wide view's one level of
+// names, the main roads named once: within 15 m (half a pixel at level
+// 7), the longest stretch's middle, where the name fits the stretch (200 m
+// a character there).
+inline constexpr NameRule kStreetRunNames{3, 40, 0.9, 300, 14, 150, 0, 34};
+inline constexpr NameRule kMainRoadRunNames{3, 60, 0.9, 500, 28, 250, 0, 68};
+inline constexpr NameRule kMainRoadWideNames{15, 300, 0.8, 0, 140, 0, 1, 200, true};
+// Rivers, streams and canals (drawn at every level of the detail maps, one
+// line for all): within half a metre of a chord, every stretch of 30 m
+// and more, 150 m apart, on its middle; points 14 m apart (two and a half
+// pixels at 0.20 mi; coarser, the draw loop may leave out a point and
+// offer the name on a neighbouring stretch instead, which is as straight).
+inline constexpr NameRule kWaterwayNames{0.5, 30, 0.8, 0, 14, 150, 0};
 
 // ---- The layer rows --------------------------------------------------------------------
 
@@ -297,7 +353,8 @@ inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
      UpTo(kDetailLastLevel, kParkNamesLast),         {"GREEN", "SOLID_FILL"}},
   {"Water",               "watr", kArea,   AreasOf(AreaKind::kWater),                        0, {kWaterTable, 1},
      UpTo(kDetailLastLevel, kWaterNamesLast),        {"BLUE", "SOLID_FILL"}},
-  {"Waterways",           "rivr", kLine,   LinesOf(LineKind::kRiver, LineKind::kStream, LineKind::kCanal),
+  {"Waterways",           "rivr", kLine,   Named(LinesOf(LineKind::kRiver, LineKind::kStream, LineKind::kCanal),
+                                                 kWaterwayNames),
                                                                                              0, {kWaterTable, 2},
      UpTo(kDetailLastLevel, kWaterNamesLast),        {"BLUE", "RIVER_LINE"}},
   {"Buildings",           "bldg", kArea,   AreasOf(AreaKind::kBuilding),                     0, NoNames(kPlaceTable),
@@ -307,22 +364,23 @@ inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
   {"Localities",          "plac", kPoint,  EveryPlace(),                                     1, {kPlaceTable, 1},
      UpTo(kDetailLastLevel, kDetailLastLevel),       {"BLACK", "SMALL_CITIES"}},
   // A street's code and record category are its street table category.
-  {"Footpaths",           "foot", kLine,   StreetsOf(StreetCategory::kFootpath),             3, {kStreetTable, 3},
+  {"Footpaths",           "foot", kLine,   StreetsOf(StreetCategory::kFootpath, kFootpathNames), 3, {kStreetTable, 3},
      UpTo(kFootpathLastLevel, kFootpathLastLevel),   {"BROWN", "DOT_LINE"}},
-  {"Streets",             "strt", kLine,   StreetsOf(StreetCategory::kStreet),               2, {kStreetTable, 2},
+  {"Streets",             "strt", kLine,   StreetsOf(StreetCategory::kStreet, kStreetPieceNames), 2, {kStreetTable, 2},
      UpTo(kPiecesLastLevel, kPiecesLastLevel),       {"YELLOW", "US_STATE_HW_LINE"}},
-  {"Main_Roads",          "road", kLine,   StreetsOf(StreetCategory::kMainRoad),             1, {kStreetTable, 1},
+  {"Main_Roads",          "road", kLine,   StreetsOf(StreetCategory::kMainRoad, kMainRoadPieceNames), 1, {kStreetTable, 1},
      UpTo(kPiecesLastLevel, kPiecesLastLevel),       {"ORANGE", "HIGHWAY_LINE"}},
-  // The runs: drawn as the pieces; a street's named every 300 m or so (a
-  // name of 16 characters fits 300 m at level 5), a main road's every
-  // 500 m (at level 6), and from level 7 once.
-  {"Street_Runs",         "srun", kLine,   RunsOf(StreetCategory::kStreet, 300, 20),         2, {kRunTable, 2},
+  // The runs: drawn as the pieces; a street's named on its straight
+  // stretches, every 300 m or so along a long one (a name of 16 characters
+  // fits 300 m at level 5), a main road's every 500 m (at level 6), and
+  // from level 7 once.
+  {"Street_Runs",         "srun", kLine,   RunsOf(StreetCategory::kStreet, kStreetRunNames), 2, {kRunTable, 2},
      From(kRunsFirstLevel, kStreetRunsLastLevel, kStreetRunsLastLevel),
                                                      {"YELLOW", "US_STATE_HW_LINE"}},
-  {"Main_Road_Runs",      "rrun", kLine,   RunsOf(StreetCategory::kMainRoad, 500, 40),       1, {kRunTable, 1},
+  {"Main_Road_Runs",      "rrun", kLine,   RunsOf(StreetCategory::kMainRoad, kMainRoadRunNames), 1, {kRunTable, 1},
      From(kRunsFirstLevel, kMainRoadPiecesLastLevel, kMainRoadPiecesLastLevel),
                                                      {"ORANGE", "HIGHWAY_LINE"}},
-  {"Main_Roads_Wide",     "rwid", kLine,   RunsOf(StreetCategory::kMainRoad),                1, {kRunTable, 1},
+  {"Main_Roads_Wide",     "rwid", kLine,   RunsOf(StreetCategory::kMainRoad, kMainRoadWideNames), 1, {kRunTable, 1},
      From(kMainRoadWideFirstLevel, kDetailLastLevel, kMainRoadNamesLast),
                                                      {"ORANGE", "HIGHWAY_LINE"}},
   {"Points_of_Interest",  "poi",  kValued, Pois(),                                           0, {kPoiTable, 0},

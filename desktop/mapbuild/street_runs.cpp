@@ -259,6 +259,11 @@ std::vector<LonLat> ThinLine(const std::vector<LonLat>& points, double tolerance
   return out;
 }
 
+double MetresFromStretch(LonLat p, LonLat a, LonLat b) {
+  const Plane plane(a);
+  return DistanceToStretch(plane(p), plane(a), plane(b));
+}
+
 std::vector<StreetRun> StreetRuns(const StreetPieces& pieces, const std::vector<size_t>& indexes,
                                   uint32_t roadClasses) {
   std::unordered_map<const Street*, size_t> slot;

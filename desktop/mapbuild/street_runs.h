@@ -39,4 +39,8 @@ std::vector<StreetRun> StreetRuns(const StreetPieces& pieces, const std::vector<
 // Peucker's thinning, the ends kept).
 std::vector<LonLat> ThinLine(const std::vector<LonLat>& points, double tolerance);
 
+// The metres from p to the nearest point of the stretch from a to b (all
+// three nearby).
+double MetresFromStretch(LonLat p, LonLat a, LonLat b);
+
 }  // namespace ostrel::desktop::mapbuild

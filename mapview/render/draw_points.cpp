@@ -58,9 +58,10 @@ void DrawValuedPoint(VectorObject& object, const MapTransform& transform) {
   if (!IsValuedPointShown(s.labelTable, object.valueByte, object.semanticCode)) return;
   const MapImagePoint at = PositionOf(object, transform);
   const MapSymbol* icon = s.poiIcons != nullptr ? s.poiIcons->Record(object.valueByte) : nullptr;
+  const uint8_t rank = s.poiIcons != nullptr ? s.poiIcons->Rank(object.valueByte) : 0;
   // Drawn after the labels are placed, where it covers none of them and no
-  // other icon (icon_placement.h).
-  GetIconPlacer().Add(icon, at, object.valueByte);
+  // icon of a higher rank (icon_placement.h).
+  GetIconPlacer().Add(icon, at, object.valueByte, rank);
 }
 
 }  // namespace ostrel

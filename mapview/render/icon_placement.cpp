@@ -11,16 +11,29 @@
 
 namespace ostrel {
 
-bool IconPlacer::Add(const MapSymbol* symbol, MapImagePoint at, uint16_t index) {
-  if (count_ >= kCapacity || symbol == nullptr || symbol->image == nullptr) return false;
-  icons_[count_++] = {at, symbol, index, SymbolBoxAt(symbol, at), false};
+bool IconPlacer::Add(const MapSymbol* symbol, MapImagePoint at, uint16_t index, uint8_t rank) {
+  if (symbol == nullptr || symbol->image == nullptr) return false;
+  const QueuedIcon icon{at, symbol, index, SymbolBoxAt(symbol, at), rank, false};
+  if (count_ < kCapacity) {
+    icons_[count_++] = icon;
+    return true;
+  }
+  // Full: the last collected of the lowest rank gives way to a higher one.
+  size_t lowest = 0;
+  for (size_t n = 1; n < count_; ++n)
+    if (icons_[n].rank <= icons_[lowest].rank) lowest = n;
+  if (icons_[lowest].rank >= rank) return false;
+  // The others keep their order: the icons after it move up one.
+  std::move(icons_ + lowest + 1, icons_ + count_, icons_ + lowest);
+  icons_[count_ - 1] = icon;
   return true;
 }
 
-bool IconPlacer::HitsKeptIcon(size_t n) const {
-  for (size_t i = 0; i < n; ++i)
-    if (icons_[i].kept && BoxesWithin(icons_[i].box, icons_[n].box, kIconClearance)) return true;
-  return false;
+void IconPlacer::RankOrder() {
+  for (size_t n = 0; n < count_; ++n) order_[n] = uint16_t(n);
+  std::stable_sort(order_, order_ + count_,
+                   [this](uint16_t a, uint16_t b) { return icons_[a].rank > icons_[b].rank; });
+  for (size_t n = 0; n < count_; ++n) icons_[n].kept = false;
 }
 
 bool IconPlacer::MeetsKeptIcon(const ImageRect& box, int32_t gap) const {
@@ -30,15 +43,20 @@ bool IconPlacer::MeetsKeptIcon(const ImageRect& box, int32_t gap) const {
 }
 
 void IconPlacer::Place(const LabelManager& labels, const StreetLabeler& streets) {
-  for (size_t n = 0; n < count_; ++n) {
-    QueuedIcon& icon = icons_[n];
+  RankOrder();
+  for (size_t k = 0; k < count_; ++k) {
+    QueuedIcon& icon = icons_[order_[k]];
     icon.kept = !MeetsKeptRoom(icon.box, kLabelClearance) && !MeetsPlacedLabels(icon.box, labels, kLabelClearance) &&
-                !MeetsStreetNames(icon.box, streets, kLabelClearance) && !HitsKeptIcon(n);
+                !MeetsStreetNames(icon.box, streets, kLabelClearance) && !MeetsKeptIcon(icon.box, kIconClearance);
   }
 }
 
 void IconPlacer::PlaceAlone() {
-  for (size_t n = 0; n < count_; ++n) icons_[n].kept = !MeetsKeptRoom(icons_[n].box, kLabelClearance) && !HitsKeptIcon(n);
+  RankOrder();
+  for (size_t k = 0; k < count_; ++k) {
+    QueuedIcon& icon = icons_[order_[k]];
+    icon.kept = !MeetsKeptRoom(icon.box, kLabelClearance) && !MeetsKeptIcon(icon.box, kIconClearance);
+  }
 }
 
 void IconPlacer::Draw() const {

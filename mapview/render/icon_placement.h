@@ -3,9 +3,11 @@
 // would cover a placed label, a street name (or contour value) written
 // along its line, or an icon kept before it (with a clear ring around
 // each) is left out, so that the names of a city centre stay readable and
-// no icon lies on another. Icons are kept in the order they were drawn,
-// which is the map's: the builder writes the more important points of
-// interest first. All storage is this one static object. GUI thread only.
+// no icon lies on another. Icons are kept by rank (their map's order of
+// categories, poi_icon_tables.h) over the whole view, whichever part of
+// the map's index they come from; within a rank in the order they were
+// drawn, which is the map's. All storage is this one static object. GUI
+// thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,13 +27,14 @@ struct QueuedIcon {
   const MapSymbol* symbol = nullptr;
   uint16_t index = 0;  // the style index the symbol is drawn with (the value byte)
   ImageRect box{};     // the pixels the icon covers (right and bottom excluded)
+  uint8_t rank = 0;    // higher goes first
   bool kept = false;
 };
 
 class IconPlacer {
  public:
-  // The icons a render collects at most; more are left out (a view that
-  // offers more has no room for them anyway).
+  // The icons a render collects at most; more are left out, the lowest
+  // ranked first (a view that offers more has no room for them anyway).
   static constexpr size_t kCapacity = 1024;
   // Pixels kept free between two icons' boxes, and between an icon and a
   // label's box.
@@ -40,14 +43,17 @@ class IconPlacer {
   // A render begins: no icons.
   void Clear() { count_ = 0; }
   // Collects an icon (its box from the symbol's size, as the symbol
-  // primitive places it); false when full or the symbol has no image.
-  bool Add(const MapSymbol* symbol, MapImagePoint at, uint16_t index);
-  // Keeps each icon, in order, that touches no placed label, no kept street
-  // name, no room kept for the overlay (label_room.h) and no icon kept
-  // before it.
+  // primitive places it); false when the symbol has no image, or when full
+  // and no icon collected ranks lower (else the last collected of the
+  // lowest rank gives way).
+  bool Add(const MapSymbol* symbol, MapImagePoint at, uint16_t index, uint8_t rank = 0);
+  // Keeps each icon, the higher ranks first and within a rank in the order
+  // collected, that touches no placed label, no kept street name, no room
+  // kept for the overlay (label_room.h) and no icon kept before it.
   void Place(const LabelManager& labels, const StreetLabeler& streets);
-  // Keeps every icon that touches no room kept for the overlay and no icon
-  // kept before it (labels are not placed in this render).
+  // Keeps, in the same order, every icon that touches no room kept for the
+  // overlay and no icon kept before it (labels are not placed in this
+  // render).
   void PlaceAlone();
   // Draws the kept icons (grouped by symbol, which changes the sprite
   // least); stops at once on the map's stop flag.
@@ -60,9 +66,11 @@ class IconPlacer {
   const QueuedIcon& Icon(size_t n) const { return icons_[n]; }
 
  private:
-  bool HitsKeptIcon(size_t n) const;
+  // The icons' indexes in the order they are placed in.
+  void RankOrder();
 
   QueuedIcon icons_[kCapacity];
+  uint16_t order_[kCapacity];
   size_t count_ = 0;
 };
 

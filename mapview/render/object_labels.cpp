@@ -65,11 +65,20 @@ void OfferStreetSegments(RenderState& s, const LabelRecord& record) {
   const int64_t spaceX = StreetLabeler::kColumnDivisor != 0 ? viewWidth / StreetLabeler::kColumnDivisor : 0;
   const int64_t spaceY = StreetLabeler::kRowDivisor != 0 ? viewHeight / StreetLabeler::kRowDivisor : 0;
   const int64_t textWidth = int64_t(LabelTextLength(record.Text)) * streets.CharWidth();
+  // A segment whose name cannot reach into the view (its middle further
+  // from it than the longest name) is not offered: it would take one of the
+  // name's 16 places from a segment in view, and a long winding line at a
+  // close level would lose its name in the view to its stretches beyond.
+  const int64_t reach = int64_t(kLabelTextSize) * streets.CharWidth() + streets.CharHeight();
   bool accepted = false;
   MapImagePoint last{};
   for (uint32_t i = 0; i + 1 < s.labelPointCount && streets.HasRoom(); i += 2) {
     MapImagePoint a = s.labelPoints[i], b = s.labelPoints[i + 1];
     const MapImagePoint mid = Midpoint(a, b);
+    if (mid.x < s.view.Left - reach || mid.x > s.view.Right + reach || mid.y < s.view.Top - reach ||
+        mid.y > s.view.Bottom + reach) {
+      continue;
+    }
     if (accepted) {
       const int64_t dx = Distance(mid.x, last.x), dy = Distance(mid.y, last.y);
       if ((dx < spaceX && dy < spaceY) || dx * dx + dy * dy < textWidth * textWidth) continue;

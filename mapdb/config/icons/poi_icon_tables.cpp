@@ -46,11 +46,16 @@ constexpr size_t kIconNameLimit = 31;
 
 }  // namespace
 
-void PoiIconMap::Clear() { std::memset(Icons, kEmptyPoiSlot, sizeof Icons); }
+void PoiIconMap::Clear() {
+  std::memset(Icons, kEmptyPoiSlot, sizeof Icons);
+  std::memset(Ranks, 0, sizeof Ranks);
+}
 
-void PoiIconMap::Set(uint32_t category, uint32_t icon) {
+void PoiIconMap::Set(uint32_t category, uint32_t icon, uint8_t rank) {
   if (category >= kPoiCategoryCount || icon >= kPoiIconCount) return;
-  if (Icons[category] == kEmptyPoiSlot) Icons[category] = uint8_t(icon);
+  if (Icons[category] != kEmptyPoiSlot) return;
+  Icons[category] = uint8_t(icon);
+  Ranks[category] = rank;
 }
 
 uint8_t IconIndexForName(std::string_view name) {
@@ -74,7 +79,9 @@ void ParsePoiCategoryIcons(PoiIconTables& tables, uint32_t ordinal, const char* 
     int32_t category = tokens.NextInt();
     char name[kIconNameLimit + 1];
     tokens.NextWord(name, sizeof name);
-    if (category >= 0 && category < kPoiCategoryCount) map.Set(uint32_t(category), IconIndexForName(name));
+    // The first pair 255, each next one less, the 255th and later 1.
+    const uint8_t rank = uint8_t(255 - std::min(k, int32_t{254}));
+    if (category >= 0 && category < kPoiCategoryCount) map.Set(uint32_t(category), IconIndexForName(name), rank);
   }
 }
 

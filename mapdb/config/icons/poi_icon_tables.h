@@ -25,12 +25,20 @@ const MapSymbol& PoiIconRecord(uint32_t n);
 
 struct PoiIconMap {
   uint8_t Icons[kPoiCategoryCount];  // kEmptyPoiSlot when not given
+  // A category's rank among the map's: a map lists its categories' icons
+  // most important first, so the first pair listed ranks highest (255,
+  // then down to 1); 0 for a category not listed. Where icons would meet
+  // on the map, the higher rank's stands.
+  uint8_t Ranks[kPoiCategoryCount];
 
   void Clear();
-  // Stores the icon of a category unless the category already has one.
-  void Set(uint32_t category, uint32_t icon);
+  // Stores the icon and rank of a category unless the category already has
+  // an icon.
+  void Set(uint32_t category, uint32_t icon, uint8_t rank = 0);
   // The icon record of a category, or null when it has no icon to draw.
   const MapSymbol* Record(uint32_t category) const;
+  // The category's rank (0 beyond the table).
+  uint8_t Rank(uint32_t category) const { return category < kPoiCategoryCount ? Ranks[category] : 0; }
 };
 
 struct PoiIconTables {
@@ -43,7 +51,8 @@ struct PoiIconTables {
 uint8_t IconIndexForName(std::string_view name);
 
 // Loads map ordinal's table from a value of at most size characters: a
-// count (capped at 256) and that many pairs of category and icon name.
+// count (capped at 256) and that many pairs of category and icon name, the
+// first pair the highest rank.
 // Nothing happens when the ordinal is not below the tables' count.
 void ParsePoiCategoryIcons(PoiIconTables& tables, uint32_t ordinal, const char* text, size_t size);
 

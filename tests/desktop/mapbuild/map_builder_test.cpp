@@ -750,7 +750,9 @@ std::vector<std::string> Fingerprints(const MapBuildResult& built) {
 
 TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
   // The bytes the builder wrote for the town when its scale plan gave the
-  // streets their runs and the places their ranks: the set as Built()
+  // streets their runs, the places their ranks, the named lines their
+  // names on their straight stretches and the POI icons their rank's
+  // order: the set as Built()
   // makes it, and one split by a lowered limit, with heights. A change that means to change the maps
   // (a row of the plan, a writer) records the new values here; any other
   // change of the bytes is a fault.
@@ -764,15 +766,15 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
     MapBuildResult built;
     std::vector<std::string> fingerprints;
   } cases[] = {
-      {"the town", Built(), {"basemap.vkx 32549 07313c15", "detail00.imi 61251 53c816cb"}},
+      {"the town", Built(), {"basemap.vkx 32549 07313c15", "detail00.imi 62033 c5e9986c"}},
       {"split, with heights", BuildMapSet(Town(), &heights, split),
-       {"basemap.vkx 32569 f3c0a31c", "detail00.imi 199526 503f81bc"}},
+       {"basemap.vkx 32569 f3c0a31c", "detail00.imi 200292 078411dc"}},
       // A model handed over is taken apart as the maps are written (each
       // detail map lets its pieces go): the same bytes.
       {"the town, handed over", BuildMapSet(OsmModel(Town()), nullptr, Options()),
-       {"basemap.vkx 32549 07313c15", "detail00.imi 61251 53c816cb"}},
+       {"basemap.vkx 32549 07313c15", "detail00.imi 62033 c5e9986c"}},
       {"split, with heights, handed over", BuildMapSet(OsmModel(Town()), &heights, split),
-       {"basemap.vkx 32569 f3c0a31c", "detail00.imi 199526 503f81bc"}},
+       {"basemap.vkx 32569 f3c0a31c", "detail00.imi 200292 078411dc"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.built.Ok()) << c.name << ": " << c.built.error;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapbuild/map_set_plan.h"
 #include "desktop/mapbuild/street_shape.h"
 
 namespace ostrel::desktop::mapbuild {
@@ -93,7 +94,7 @@ TEST(StreetRunsTest, ANamesPiecesLieAllAlongTheRunEachBegunAtAnOddPoint) {
     size_t pieces;  // pieces of at least half the length asked for
   };
   const PiecesCase cases[] = {
-      {{{0, 0}, {1000, 0}}, 3},             // 300 + 300 + 340 after a first gap
+      {{{0, 0}, {1000, 0}}, 3},             // three of 300 about 164, 500 and 836 m
       {{{0, 0}, {200, 0}}, 1},              // one piece of the rest of it
       {{{0, 0}, {100, 0}}, 0},              // too short for any
       {{{0, 0}, {700, 0}, {700, 650}}, 4},  // two stretches, two pieces each
@@ -102,7 +103,7 @@ TEST(StreetRunsTest, ANamesPiecesLieAllAlongTheRunEachBegunAtAnOddPoint) {
     SCOPED_TRACE(::testing::Message() << "a line of " << c.line.size() << " points to " << c.line.back().first);
     std::vector<LonLat> line;
     for (const auto& [x, y] : c.line) line.push_back(At(x, y));
-    const std::vector<LonLat> shape = NamePiecesAlong(line, 300, 20);
+    const std::vector<LonLat> shape = NamedLineShape(line, kStreetRunNames);
     EXPECT_EQ(shape.front(), line.front());
     EXPECT_EQ(shape.back(), line.back());
     EXPECT_NEAR(Length(shape), Length(line), 1e-3) << "on the line's own course";
@@ -116,7 +117,7 @@ TEST(StreetRunsTest, ANamesPiecesLieAllAlongTheRunEachBegunAtAnOddPoint) {
       pieces += metres >= 150 ? 1 : 0;
     }
     for (size_t i = 2; i + 1 < shape.size(); i += 2) {
-      EXPECT_GE(MetresBetween(shape[i], shape[i + 1]), 20 - 1e-6) << "a gap of a pixel or more";
+      EXPECT_GE(MetresBetween(shape[i], shape[i + 1]), kStreetRunNames.gap - 1e-6) << "a gap of two pixels or more";
     }
     EXPECT_EQ(pieces, c.pieces);
   }

@@ -1,7 +1,7 @@
 // The points of interest's icons placed after the labels: none over a
 // placed label, a street name or an icon kept before it (with its clear
-// ring), the first offered kept where icons meet, every kept icon drawn
-// and nothing of a left-out one.
+// ring), the higher rank kept where icons meet and within a rank the first
+// offered, every kept icon drawn and nothing of a left-out one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +100,64 @@ TEST_F(IconPlacementTest, OnlyKeptIconsAreDrawn) {
   EXPECT_GT(Black(192, 192, 208, 208), 10);
   EXPECT_EQ(Black(109, 92, 115, 110), 0);
   EXPECT_EQ(Black(0, 0, 80, 383), 0);
+}
+
+// Where icons meet, the higher rank stands whichever was offered first
+// (the map gives them in the order of its index cells); within a rank the
+// first offered. A chain of icons each on the next: the kept ones are the
+// ranks' order, not the offer's.
+TEST_F(IconPlacementTest, TheHigherRankStandsWhereIconsMeetWhicheverCameFirst) {
+  IconPlacer& icons = GetIconPlacer();
+  const MapSymbol& shop = PoiIconRecord(1), &station = PoiIconRecord(43);
+  struct Case {
+    const char* what;
+    uint8_t ranks[3];  // icons at x 100, 112 and 124: each meets the next
+    bool kept[3];
+  } cases[] = {
+      {"rising", {1, 2, 3}, {true, false, true}},
+      {"the middle highest", {1, 3, 2}, {false, true, false}},
+      {"falling", {3, 2, 1}, {true, false, true}},
+      {"one rank", {2, 2, 2}, {true, false, true}},
+      {"the last two alike", {1, 2, 2}, {false, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    icons.Clear();
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(icons.Add(k == 1 ? &station : &shop, {100 + 12 * k, 100}, 1, c.ranks[k]));
+    for (const bool alone : {false, true}) {
+      if (alone) {
+        icons.PlaceAlone();
+      } else {
+        icons.Place(GetLabelManager(), GetStreetLabeler());
+      }
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(icons.Icon(size_t(k)).kept, c.kept[k]) << "icon " << k << (alone ? ", alone" : "");
+    }
+  }
+}
+
+// A render full of icons still takes one that ranks above the lowest it
+// holds: the last of the lowest gives way, the others keep their order.
+TEST_F(IconPlacementTest, AFullRenderTakesAHigherRankInPlaceOfTheLowest) {
+  IconPlacer& icons = GetIconPlacer();
+  const MapSymbol& shop = PoiIconRecord(1);
+  for (size_t n = 0; n < IconPlacer::kCapacity; ++n) {
+    ASSERT_TRUE(icons.Add(&shop, {int32_t(n % 300), int32_t(n / 300)}, uint16_t(n % 7), n == 5 ? 1 : 2));
+  }
+  EXPECT_FALSE(icons.Add(&shop, {350, 350}, 9, 1)) << "no higher than the lowest";
+  ASSERT_TRUE(icons.Add(&shop, {350, 350}, 9, 3));
+  ASSERT_EQ(icons.Count(), IconPlacer::kCapacity);
+  for (size_t n = 0; n + 1 < icons.Count(); ++n) {
+    const size_t was = n < 5 ? n : n + 1;
+    EXPECT_EQ(icons.Icon(n).at.x, int32_t(was % 300)) << n;
+    EXPECT_EQ(icons.Icon(n).rank, 2) << n;
+  }
+  EXPECT_EQ(icons.Icon(icons.Count() - 1).index, 9);
+  EXPECT_EQ(icons.Icon(icons.Count() - 1).rank, 3);
+  // Now all of rank 2 and up: the last of rank 2 gives way to another 3.
+  ASSERT_TRUE(icons.Add(&shop, {360, 360}, 10, 3));
+  EXPECT_EQ(icons.Icon(icons.Count() - 2).index, 9);
+  EXPECT_EQ(icons.Icon(icons.Count() - 1).index, 10);
+  EXPECT_EQ(icons.Icon(icons.Count() - 3).at.x, int32_t((IconPlacer::kCapacity - 2) % 300));
 }
 
 }  // namespace

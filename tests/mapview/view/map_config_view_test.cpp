@@ -261,6 +261,36 @@ TEST(PoiIconTablesTest, ParsingDamagedAndOversizedValues) {
   EXPECT_EQ(maps[0].Icons[3], 1);
 }
 
+// A map lists its categories' icons most important first: the first pair
+// ranks highest; a category given twice keeps its first pair's icon and
+// rank; one not listed ranks 0, as does one beyond the table.
+TEST(PoiIconTablesTest, CategoriesRankInTheOrderTheyAreListed) {
+  std::vector<PoiIconMap> maps(1);
+  PoiIconTables tables{1, maps.data()};
+  const std::string value = "4 7 BUS_STATION 5 FIRST_AID 7 BOX 8 BOX";
+  ParsePoiCategoryIcons(tables, 0, value.c_str(), value.size());
+  const PoiIconMap& map = maps[0];
+  EXPECT_EQ(map.Icons[7], 43);
+  EXPECT_EQ(map.Rank(7), 255);
+  EXPECT_EQ(map.Rank(5), 254);
+  EXPECT_EQ(map.Rank(8), 252);
+  EXPECT_GT(map.Rank(5), map.Rank(8));
+  EXPECT_EQ(map.Rank(1), 0);
+  EXPECT_EQ(map.Rank(256), 0);
+  // Loaded again: nothing of the last value's ranks stays.
+  ParsePoiCategoryIcons(tables, 0, "1 8 BOX", 7);
+  EXPECT_EQ(map.Rank(8), 255);
+  EXPECT_EQ(map.Rank(7), 0);
+  // 256 pairs: ranks go down to 1 and stay there.
+  std::string many = "256";
+  for (int k = 0; k < 256; ++k) many += " " + std::to_string(k) + " ATM";
+  ParsePoiCategoryIcons(tables, 0, many.c_str(), many.size());
+  EXPECT_EQ(map.Rank(0), 255);
+  EXPECT_EQ(map.Rank(253), 2);
+  EXPECT_EQ(map.Rank(254), 1);
+  EXPECT_EQ(map.Rank(255), 1);
+}
+
 TEST(PoiIconTablesTest, IconNames) {
   struct Case {
     const char* name;
