@@ -166,6 +166,28 @@ std::optional<std::vector<std::string>> OriginReader::Open(std::string_view text
   return fields;
 }
 
+namespace {
+
+// A field record's facts (name, kinds, widths, default, domain, how it is
+// carried); false where a number is not one.
+bool FieldFacts(const std::vector<std::string>& f, OriginField& field) {
+  field.name = f[3];
+  int nullable = 1;
+  if (!Number(f[4], field.ogrType) || !Number(f[5], field.ogrSubType) || !Number(f[6], field.width) ||
+      !Number(f[7], field.precision) || !Number(f[8], nullable) || f[12].size() != 1 ||
+      !Number(f[13], field.definition)) {
+    return false;
+  }
+  field.nullable = nullable != 0;
+  field.defaultValue = f[9];
+  field.domainName = f[10];
+  field.domainDescription = f[11];
+  field.carried = OriginCarried(f[12][0]);
+  return true;
+}
+
+}  // namespace
+
 bool OriginReader::AddJobText(std::string_view text) {
   bool taken = true;
   const std::optional<std::vector<std::string>> fields = Open(text, "", taken);
@@ -206,18 +228,7 @@ bool OriginReader::AddJobText(std::string_view text) {
   if (key == "F" && f.size() == 14) {
     if (size_t(index) != layer->fields.size()) return bad("fields out of order");
     OriginField field;
-    field.name = f[3];
-    int nullable = 1;
-    if (!Number(f[4], field.ogrType) || !Number(f[5], field.ogrSubType) || !Number(f[6], field.width) ||
-        !Number(f[7], field.precision) || !Number(f[8], nullable) || f[12].size() != 1 ||
-        !Number(f[13], field.definition)) {
-      return bad("field facts");
-    }
-    field.nullable = nullable != 0;
-    field.defaultValue = f[9];
-    field.domainName = f[10];
-    field.domainDescription = f[11];
-    field.carried = OriginCarried(f[12][0]);
+    if (!FieldFacts(f, field)) return bad("field facts");
     if (field.carried != OriginCarried::kText && field.carried != OriginCarried::kNumber &&
         field.carried != OriginCarried::kMenu && field.carried != OriginCarried::kHidden &&
         field.carried != OriginCarried::kDriverDefault) {

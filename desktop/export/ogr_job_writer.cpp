@@ -24,6 +24,7 @@
 #include "desktop/common/code_page_names.h"
 #include "desktop/common/gdal_scope.h"
 #include "desktop/export/export_output.h"
+#include "desktop/export/ogr_domains.h"
 #include "desktop/export/ogr_rows.h"
 #include "desktop/export/typed_dates.h"
 #include "desktop/common/part_files.h"
@@ -229,79 +230,6 @@ class LayerWriter {
     return index;
   }
 
-  // A range domain's bound from the job's text; unset when open (or not
-  // of the kind: the domain is then left open there).
-  static OGRField Bound(const std::string& text, OGRFieldType type) {
-    OGRField bound;
-    OGR_RawField_SetUnset(&bound);
-    if (text.empty()) return bound;
-    char* end = nullptr;
-    if (type == OFTInteger || type == OFTInteger64) {
-      const long long value = std::strtoll(text.c_str(), &end, 10);
-      if (*end != '\0') return bound;
-      if (type == OFTInteger) bound.Integer = int(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
-      else bound.Integer64 = value;
-    } else if (type == OFTReal) {
-      const double value = CPLStrtod(text.c_str(), &end);
-      if (*end == '\0') bound.Real = value;
-    } else if (type == OFTDateTime || type == OFTDate) {
-      OGRField parsed;
-      if (OGRParseDate(text.c_str(), &parsed, 0)) bound = parsed;
-    }
-    return bound;
-  }
-
-  // The range or glob domain of a field, where the format keeps domains.
-  void AddRangeOrGlob(GDALDataset& dataset, const OriginField& field) {
-    const auto type = OGRFieldType(field.ogrType);
-    const auto subType = OGRFieldSubType(field.ogrSubType);
-    std::unique_ptr<OGRFieldDomain> domain;
-    if (field.domainKind == kRangeDomain) {
-      domain = std::make_unique<OGRRangeFieldDomain>(field.domainName, field.domainDescription, type, subType,
-                                                     Bound(field.rangeMinimum, type), field.minimumIncluded,
-                                                     Bound(field.rangeMaximum, type), field.maximumIncluded);
-    } else {
-      domain = std::make_unique<OGRGlobFieldDomain>(field.domainName, field.domainDescription, type, subType,
-                                                    field.glob);
-    }
-    std::string failure;
-    dataset.AddFieldDomain(std::move(domain), failure);
-  }
-
-  // The domain of a field (a menu's coded values, a range, a glob), where
-  // the format keeps domains.
-  void AddDomain(GDALDataset& dataset, const OriginField& field) {
-    if (field.domainName.empty() || dataset.GetFieldDomain(field.domainName) != nullptr ||
-        driver_.GetMetadataItem(GDAL_DCAP_FIELD_DOMAINS) == nullptr) {
-      return;
-    }
-    if (field.domainKind == kRangeDomain || field.domainKind == kGlobDomain) {
-      AddRangeOrGlob(dataset, field);
-      return;
-    }
-    if (field.codes.empty()) return;
-    // The domain takes its texts over and frees them with CPLFree.
-    std::vector<OGRCodedValue> values;
-    for (size_t c = 0; c < field.codes.size(); ++c) {
-      values.push_back({CPLStrdup(field.codes[c].c_str()), CPLStrdup(field.descriptions[c].c_str())});
-    }
-    auto domain = std::make_unique<OGRCodedFieldDomain>(field.domainName, field.domainDescription,
-                                                        OGRFieldType(field.ogrType), OGRFieldSubType(field.ogrSubType),
-                                                        std::move(values));
-    std::string failure;
-    dataset.AddFieldDomain(std::move(domain), failure);
-  }
-
-  // What a domain held, for a note that it is lost.
-  static std::string DomainWhat(const OriginField& field) {
-    if (field.domainKind == kGlobDomain) return ", the glob \"" + field.glob + "\"";
-    if (field.domainKind == kRangeDomain) {
-      return ", the range " + (field.rangeMinimum.empty() ? std::string("-") : field.rangeMinimum) + " to " +
-             (field.rangeMaximum.empty() ? std::string("-") : field.rangeMaximum);
-    }
-    return field.codes.empty() ? std::string() : ", its codes written as the values";
-  }
-
   // The source's fields as they were (nullable, so that a feature logged
   // in the field may leave one empty), then the round trip's marks.
   bool CreateSourceFields(GDALDataset& dataset, OGRLayer& layer, const std::string& name, FieldSlots& slots,
@@ -316,12 +244,12 @@ class LayerWriter {
       definition.SetWidth(field.width);
       definition.SetPrecision(field.precision);
       if (!field.defaultValue.empty()) definition.SetDefault(field.defaultValue.c_str());
-      AddDomain(dataset, field);
+      AddFieldDomain(driver_, dataset, field);
       if (!field.domainName.empty() && dataset.GetFieldDomain(field.domainName) != nullptr) {
         definition.SetDomainName(field.domainName);
       } else if (!field.domainName.empty()) {
         report.notes.push_back("layer " + name + ": the field \"" + field.name + "\" loses its domain \"" +
-                               field.domainName + "\"" + DomainWhat(field) + " (" + ExportFormatName(facts_.format) +
+                               field.domainName + "\"" + FieldDomainWhat(field) + " (" + ExportFormatName(facts_.format) +
                                " keeps no domains)");
       }
       int index = AddField(layer, definition, name, error);

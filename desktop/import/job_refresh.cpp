@@ -18,6 +18,7 @@
 #include "desktop/export/job_origin.h"
 #include "desktop/import/import_source.h"
 #include "desktop/import/imported_records.h"
+#include "desktop/import/source_fields.h"
 #include "desktop/import/source_geometry.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/job_records.h"
@@ -130,8 +131,6 @@ class RecordMap : public JobLoadObserver {
   size_t lastEntryRecord_ = 0;
   int first_ = -1;  // the feature whose first finish is being read
 };
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Shown(const Text& text) { return text ? Quoted(*text) : std::string("null"); }
 
