@@ -34,6 +34,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/gpkg_points.h"
 #include "bench/program_runs.h"
 #include "bench/quick_run.h"
 #include "desktop/export/exported_job.h"
@@ -97,13 +98,8 @@ struct Fixture {
   }
 
   bool WriteSource() {
-    GDALAllRegister();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
-    std::unique_ptr<GDALDataset> dataset(driver->Create(source.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-    OGRSpatialReference wgs84;
-    wgs84.importFromEPSG(4326);
-    wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    OGRLayer* layer = dataset ? dataset->CreateLayer("hydrants", &wgs84, wkbPoint, nullptr) : nullptr;
+    OGRLayer* layer = nullptr;
+    std::unique_ptr<GDALDataset> dataset = ostrel::bench::NewPointGeoPackage(source.string(), "hydrants", layer);
     if (layer == nullptr) {
       error = "cannot write the source";
       return false;
