@@ -43,10 +43,10 @@
 #include <vector>
 
 #include "bench/gpkg_points.h"
+#include "bench/measured_tool.h"
 #include "bench/program_runs.h"
 #include "bench/quick_run.h"
 #include "desktop/import/job_import.h"
-#include "tests/build_paths.h"
 
 namespace {
 
@@ -113,12 +113,6 @@ Fixture& Shared() {
   return fixture;
 }
 
-// The path of a tool measured: OSTREL_BENCH_TOOLS's, else this build's.
-std::string Tool(const char* name) {
-  const char* folder = std::getenv("OSTREL_BENCH_TOOLS");
-  return (folder != nullptr && *folder != '\0' ? std::string(folder) : std::string(OSTREL_BINARY_DIR)) + "/" + name;
-}
-
 // The counters and the printed line of paired rounds: the tool's time over
 // ogr2ogr's in each round (sorted here), the least, the median, the most.
 void ReportRounds(benchmark::State& state, std::vector<double>& ratios, double theirsTotal, const char* tool,
@@ -171,7 +165,7 @@ void PairedRounds(benchmark::State& state, const Fixture& fixture, const std::ve
 void BM_JobExportBesideOgr2ogr(benchmark::State& state) {
   Fixture& fixture = Shared();
   const fs::path out = fixture.folder / "export.gpkg";
-  PairedRounds(state, fixture, {Tool("job_export"), fixture.job.string(), out.string()}, {out}, "job_export",
+  PairedRounds(state, fixture, {ostrel::bench::Tool("job_export"), fixture.job.string(), out.string()}, {out}, "job_export",
                "job_export / ogr2ogr -f GPKG, the same features; ogr2ogr copies the rows, job_export reads the "
                "job and writes its own fields too");
 }
@@ -183,7 +177,7 @@ BENCHMARK(BM_JobExportBesideOgr2ogr)
 void BM_JobImportBesideOgr2ogr(benchmark::State& state) {
   Fixture& fixture = Shared();
   const fs::path root = fixture.folder / "root";
-  PairedRounds(state, fixture, {Tool("job_import"), fixture.source.string(), root.string(), "--job", "BENCH"},
+  PairedRounds(state, fixture, {ostrel::bench::Tool("job_import"), fixture.source.string(), root.string(), "--job", "BENCH"},
                {root / "DaVadero" / "BENCH.QVJ", root / "DaVadero" / "BENCH.QVF"}, "job_import",
                "job_import / ogr2ogr -f GPKG, the same layer; ogr2ogr copies the rows, job_import checks them, "
                "writes the device's library and job and loads the job back");

@@ -20,6 +20,10 @@
 // changed fields alone, keys and records the new features, and checks for
 // conflicts, in one process and one transaction. The export that ogr2ogr
 // needs is made once, outside the timing.
+//
+// OSTREL_BENCH_TOOLS=DIR measures the job_merge of another build (a
+// RelWithDebInfo build's, as users run it; this program's own build has
+// the tests' sanitizers).
 #include <benchmark/benchmark.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -35,6 +39,7 @@
 #include <vector>
 
 #include "bench/gpkg_points.h"
+#include "bench/measured_tool.h"
 #include "bench/program_runs.h"
 #include "bench/quick_run.h"
 #include "desktop/export/exported_job.h"
@@ -47,7 +52,6 @@
 #include "gis/job/job_state.h"
 #include "gis/logging/gis_logging.h"
 #include "platform/storage/device_root.h"
-#include "tests/build_paths.h"
 #include "tests/support/test_fix.h"
 
 namespace {
@@ -193,7 +197,7 @@ void BM_JobMergeBesideOgr2ogrUpsert(benchmark::State& state) {
       if (failed) return state.SkipWithError("cannot copy the source");
     }
     double oursSeconds = 0, theirsSeconds = 0;
-    std::vector<std::string> merge = {std::string(OSTREL_BINARY_DIR) + "/job_merge", ours.string()};
+    std::vector<std::string> merge = {ostrel::bench::Tool("job_merge"), ours.string()};
     for (const fs::path& job : fixture.jobs) merge.push_back(job.string());
     if (!Timed(merge, oursSeconds)) return state.SkipWithError("job_merge failed");
     for (const fs::path& exported : fixture.exports) {
