@@ -13,6 +13,7 @@
 #include <ogr_feature.h>
 #include <ogrsf_frmts.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -122,7 +123,14 @@ TEST_F(PostgisSourceTest, EveryKindComesWithItsKeyItsCoordinatesAndItsEnumsValue
   ImportReport report;
   std::string error;
   ASSERT_TRUE(ImportJob(database_.Connection(), root_.Path(), ImportOptions{}, report, error)) << error;
-  EXPECT_EQ(report.jobName, "TEST1") << "the database's name";
+  // The database's name ("test_" and the test's number in the order the
+  // tests ran), as a job's name takes it: its letters and digits.
+  std::string databaseName;
+  for (char c : database_.Name()) {
+    if (std::isalnum(static_cast<unsigned char>(c))) databaseName += char(std::toupper(static_cast<unsigned char>(c)));
+  }
+  ASSERT_EQ(databaseName.rfind("TEST", 0), 0u) << database_.Name();
+  EXPECT_EQ(report.jobName, databaseName) << "the database's name";
   ASSERT_EQ(report.types.size(), 3u);
   for (const ImportedType& type : report.types) {
     SCOPED_TRACE(type.layer);
