@@ -98,10 +98,10 @@ bool MergeJobs(const std::filesystem::path& source, const std::vector<std::files
                const MergeOptions& options, MergeReport& report, std::string& error);
 
 // Writes the conflicts to OUT as a GeoPackage: a layer "<layer>_conflicts"
-// per source layer with conflicts, in its coordinates, fields layer, fid,
-// field, kind, base, source, field_value, job. OUT is replaced only when
-// job_merge wrote it (its metadata says so); written under a temporary
-// name. False with the error when nothing was written.
+// per merged source layer (empty when it has none), in its coordinates,
+// fields layer, fid, field, kind, base, source, field_value, job. OUT is
+// replaced only when job_merge wrote it (its metadata says so); written
+// under a temporary name. False with the error when nothing was written.
 // Whether OUT may take the conflicts: none there, or one job_merge wrote;
 // false with the error otherwise (checked before a merge writes anything).
 bool ConflictsOutFree(const std::filesystem::path& out, std::string& error);

@@ -51,28 +51,36 @@ bool WriteConflicts(const MergeReport& report, const fs::path& out, std::string&
     dataset->SetMetadataItem("OSTREL_CONFLICTS", "job_merge: the values it left as the source had them");
     dataset->StartTransaction();
     std::map<std::string, OGRLayer*> layers;
-    for (const MergeConflict& conflict : report.conflicts) {
-      OGRLayer*& layer = layers[conflict.layer];
-      if (layer == nullptr) {
-        OGRSpatialReference srs;
-        bool hasSrs = false;
-        for (const auto& [name, wkt] : report.layerSrs) {
-          if (name == conflict.layer && !wkt.empty()) hasSrs = srs.importFromWkt(wkt.c_str()) == OGRERR_NONE;
-        }
-        srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        // Its own key column, so that "fid" is the source's fid.
-        const char* options[] = {"FID=conflict", nullptr};
-        layer = dataset->CreateLayer((conflict.layer + "_conflicts").c_str(), hasSrs ? &srs : nullptr, wkbUnknown,
-                                     const_cast<char**>(options));
-        for (const char* name : {"layer", "fid", "field", "kind", "base", "source", "field_value", "job"}) {
-          OGRFieldDefn field(name, std::string(name) == "fid" ? OFTInteger64 : OFTString);
-          if (layer != nullptr) layer->CreateField(&field);
-        }
-        if (layer == nullptr) {
-          error = "cannot write " + out.string() + QuietGdal::LastMessageTail();
-          return false;
-        }
+    // The layer of a source layer's conflicts, made when first asked for.
+    auto layerOf = [&](const std::string& sourceLayer) {
+      OGRLayer*& layer = layers[sourceLayer];
+      if (layer != nullptr) return layer;
+      OGRSpatialReference srs;
+      bool hasSrs = false;
+      for (const auto& [name, wkt] : report.layerSrs) {
+        if (name == sourceLayer && !wkt.empty()) hasSrs = srs.importFromWkt(wkt.c_str()) == OGRERR_NONE;
       }
+      srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+      // Its own key column, so that "fid" is the source's fid.
+      const char* options[] = {"FID=conflict", nullptr};
+      layer = dataset->CreateLayer((sourceLayer + "_conflicts").c_str(), hasSrs ? &srs : nullptr, wkbUnknown,
+                                   const_cast<char**>(options));
+      for (const char* name : {"layer", "fid", "field", "kind", "base", "source", "field_value", "job"}) {
+        OGRFieldDefn field(name, std::string(name) == "fid" ? OFTInteger64 : OFTString);
+        if (layer != nullptr) layer->CreateField(&field);
+      }
+      if (layer == nullptr) error = "cannot write " + out.string() + QuietGdal::LastMessageTail();
+      return layer;
+    };
+    // Every merged layer has its layer, empty when it has no conflict: a
+    // GeoPackage without one is no vector data to GDAL read-only, and the
+    // next merge could not tell that job_merge wrote it.
+    for (const LayerMergeSummary& merged : report.layers) {
+      if (layerOf(merged.layer) == nullptr) return false;
+    }
+    for (const MergeConflict& conflict : report.conflicts) {
+      OGRLayer* layer = layerOf(conflict.layer);
+      if (layer == nullptr) return false;
       OGRFeature row(layer->GetLayerDefn());
       row.SetField("layer", conflict.layer.c_str());
       row.SetField("fid", GIntBig(conflict.fid));

@@ -37,6 +37,7 @@
 #include "session/device_root.h"
 #include "tests/build_paths.h"
 #include "tests/support/child_process.h"
+#include "tests/support/hydrant_shapefile.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/test_fix.h"
 #include "tests/support/test_root.h"
@@ -558,21 +559,9 @@ void EditFeature(JobDocument& document, uint16_t entry, const std::function<void
 // included, and the Shapefile made back from the copy keeps its order.
 TEST_F(JobImportTest, AShapefileMergeThroughItsGeoPackageCopyChangesTheEditedRecordsAndNoOther) {
   const fs::path shp = folder_ / "hydrants.shp";
-  {
-    Dataset ds = Create(shp, "ESRI Shapefile");
-    OGRLayer* layer = Wgs84Layer(*ds, "hydrants", wkbPoint);
-    AddField(*layer, "name", OFTString, OFSTNone, 16);
-    AddField(*layer, "pressure", OFTReal);
-    for (int i = 0; i < 4; ++i) {
-      OGRFeature f(layer->GetLayerDefn());
-      f.SetField("name", ("H-" + std::to_string(i)).c_str());
-      f.SetField("pressure", 2.5 + i);
-      f.SetGeometryDirectly(new OGRPoint(16.0 + i * 0.001, 45.0));
-      ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
-    }
-  }
-  ImportReport report;
   std::string error;
+  ASSERT_TRUE(testing::WriteHydrantShapefile(shp, error)) << error;
+  ImportReport report;
   ASSERT_TRUE(ImportJob(shp, root_.Path(), ImportOptions{"SHP", {}, false}, report, error)) << error;
   {
     Opened job(root_.Path(), "SHP.QVJ");
@@ -598,15 +587,15 @@ TEST_F(JobImportTest, AShapefileMergeThroughItsGeoPackageCopyChangesTheEditedRec
   Dataset result = Open(merged);
   ASSERT_TRUE(result);
   OGRLayer& m = *result->GetLayer(0);
-  ASSERT_EQ(m.GetFeatureCount(), 4);
+  ASSERT_EQ(m.GetFeatureCount(), testing::kHydrantRecords);
   const double pressures[] = {10.0, 3.5, 12.0, 5.5};
-  for (GIntBig record = 0; record < 4; ++record) {
+  for (int record = 0; record < testing::kHydrantRecords; ++record) {
     SCOPED_TRACE(record);
     std::unique_ptr<OGRFeature> f(m.GetFeature(record));
     ASSERT_TRUE(f);
-    EXPECT_STREQ(f->GetFieldAsString("name"), ("H-" + std::to_string(record)).c_str());
+    EXPECT_EQ(f->GetFieldAsString("name"), testing::HydrantName(record));
     EXPECT_EQ(f->GetFieldAsDouble("pressure"), pressures[record]);
-    EXPECT_NEAR(f->GetGeometryRef()->toPoint()->getX(), 16.0 + double(record) * 0.001, 1e-9);
+    EXPECT_NEAR(f->GetGeometryRef()->toPoint()->getX(), testing::HydrantLongitude(record), 1e-9);
   }
 }
 

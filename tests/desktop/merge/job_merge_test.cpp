@@ -33,6 +33,7 @@
 #include "tests/build_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/hydrant_shapefile.h"
 #include "tests/support/test_fix.h"
 #include "tests/support/test_root.h"
 
@@ -300,6 +301,48 @@ TEST_F(JobMergeTest, ThreeCrewsIntoOneGeoPackageWithOneConflict) {
   EXPECT_EQ(ds->GetLayerByName("hydrants")->GetFeatureCount(), 4);
 }
 
+// The conflicts file of a merge with none is one job_merge can tell as its
+// own: the next merge of the day replaces it (it held no layer, which GDAL
+// opens read-only as no data at all, so it was refused as another's), with
+// a layer of each merged layer that a GIS opens, empty or with the
+// conflicts now.
+TEST_F(JobMergeTest, AConflictsFileOfAMergeWithoutConflictsIsReplacedByTheNext) {
+  const fs::path source = WriteHydrants(office_);
+  for (const char* job : {"CREW1", "CREW2"}) Import(source, root_.Path(), job);
+  {
+    Crew crew(root_.Path(), "CREW1.QVJ");
+    ASSERT_TRUE(crew.ok);
+    crew.Edit(1, [](AttributeValueList& v) { SetMenu(v, 1, "Retired"); });  // H-2
+  }
+  {
+    Crew crew(root_.Path(), "CREW2.QVJ");
+    ASSERT_TRUE(crew.ok);
+    crew.Edit(1, [](AttributeValueList& v) { SetMenu(v, 1, "Planned"); });  // H-2 too, merged the day after
+  }
+  const fs::path conflicts = office_ / "conflicts.gpkg";
+  struct Case {
+    const char* job;
+    int status;
+    GIntBig conflicts;
+  };
+  // The second crew's job twice: a file with a conflict is replaced too.
+  for (const Case& c : {Case{"CREW1", 0, 0}, Case{"CREW2", 3, 1}, Case{"CREW2", 3, 1}, Case{"CREW1", 0, 0}}) {
+    SCOPED_TRACE(c.job);
+    const ToolRun run = RunMerge({source.string(), Job(c.job).string(), "--conflicts", conflicts.string()});
+    ASSERT_EQ(run.status, c.status) << run.output;
+    EXPECT_NE(run.output.find("Conflicts written to " + conflicts.string()), std::string::npos) << run.output;
+    Dataset out = Open(conflicts);
+    ASSERT_TRUE(out) << "GDAL opens it read-only";
+    ASSERT_EQ(out->GetLayerCount(), 1);
+    OGRLayer* layer = out->GetLayerByName("hydrants_conflicts");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetFeatureCount(), c.conflicts);
+    EXPECT_GE(layer->GetLayerDefn()->GetFieldIndex("field_value"), 0);
+  }
+  Dataset ds = Open(source);
+  EXPECT_EQ(Field(*ds->GetLayerByName("hydrants"), 2, "status"), "R");
+}
+
 // An older copy of a job merged after the job itself inserts nothing
 // twice, and a value it had otherwise than the newer one is listed, never
 // written back over it.
@@ -432,19 +475,8 @@ TEST_F(JobMergeTest, ADryRunWritesNothing) {
 // (past the file size limit) leaves every file of the source as it was.
 TEST_F(JobMergeTest, AShapefileChangesTheEditedRecordsAndNoOther) {
   const fs::path shp = office_ / "hydrants.shp";
-  {
-    Dataset ds = Create(shp, "ESRI Shapefile");
-    OGRLayer* layer = Wgs84Layer(*ds, "hydrants");
-    AddField(*layer, "name", OFTString);
-    AddField(*layer, "pressure", OFTReal);
-    for (int i = 0; i < 4; ++i) {
-      OGRFeature f(layer->GetLayerDefn());
-      f.SetField("name", ("H-" + std::to_string(i)).c_str());
-      f.SetField("pressure", 2.5 + i);
-      f.SetGeometryDirectly(new OGRPoint(16.0 + i * 0.001, 45.0));
-      ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
-    }
-  }
+  std::string written;
+  ASSERT_TRUE(testing::WriteHydrantShapefile(shp, written)) << written;
   Import(shp, root_.Path(), "SHP");
   {
     Crew crew(root_.Path(), "SHP.QVJ");
@@ -480,12 +512,12 @@ TEST_F(JobMergeTest, AShapefileChangesTheEditedRecordsAndNoOther) {
               std::string::npos) << merged.output;
     Dataset ds = Open(shp);
     OGRLayer& layer = *ds->GetLayer(0);
-    ASSERT_EQ(layer.GetFeatureCount(), 5);
+    ASSERT_EQ(layer.GetFeatureCount(), testing::kHydrantRecords + 1);
     const double pressures[] = {10.0, 3.5, 12.0, 5.5};
-    for (GIntBig record = 0; record < 4; ++record) {
+    for (int record = 0; record < testing::kHydrantRecords; ++record) {
       std::unique_ptr<OGRFeature> f(layer.GetFeature(record));
       ASSERT_TRUE(f);
-      EXPECT_EQ(f->GetFieldAsString("name"), "H-" + std::to_string(record));
+      EXPECT_EQ(f->GetFieldAsString("name"), testing::HydrantName(record));
       EXPECT_EQ(f->GetFieldAsDouble("pressure"), pressures[record]) << record;
     }
     EXPECT_EQ(Field(layer, 4, "name"), "H-new");
