@@ -48,14 +48,19 @@ constexpr ToolHelp kHelp{
     kUsage,
     "the jobs (NAME.QVJ of the device, made by job_import from SOURCE and\n"
     "logged in the field), and SOURCE through GDAL/OGR: a GeoPackage, a\n"
-    "Shapefile, a GeoJSON file, or another source OGR writes.",
+    "Shapefile, a GeoJSON file, a team's PostgreSQL database with PostGIS\n"
+    "(\"PG:host=... dbname=... user=...\", its password never shown), or\n"
+    "another source OGR writes.",
     "SOURCE, in place: each value only the crew changed (the field's alone,\n"
     "not the whole feature), each geometry the crew logged again, each feature\n"
-    "the crew deleted, each new feature once. A GeoPackage is written in one\n"
-    "transaction; a Shapefile or GeoJSON through a new copy of its files put in\n"
+    "the crew deleted, each new feature once. A GeoPackage or a database is\n"
+    "written in one transaction (a database's run again, up to three times,\n"
+    "when an edit committed meanwhile touches what it writes: that edit stays);\n"
+    "a Shapefile or GeoJSON through a new copy of its files put in\n"
     "place when whole, and only if SOURCE did not change meanwhile. Either way\n"
     "a failure leaves SOURCE as it was. The new features merged are remembered\n"
-    "in SOURCE's table ostrel_merged (a GeoPackage) or in SOURCE.ostrel_merged.txt\n"
+    "in SOURCE's table ostrel_merged (a GeoPackage, a database) or in\n"
+    "SOURCE.ostrel_merged.txt\n"
     "beside it, so that a second merge of a job, or of an older copy, inserts\n"
     "nothing twice. On standard output: each conflict (layer, fid, field, base,\n"
     "source, field value, job) and a summary per layer.",

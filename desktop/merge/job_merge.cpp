@@ -385,7 +385,12 @@ class Merger {
     if (!changed) return true;
     ++Summary(layer.name).updated;
     if (!options_.dryRun && (BeforeWrite(), state.layer->SetFeature(row.get()) != OGRERR_NONE)) {
-      error = "cannot write fid " + std::to_string(fid) + " of layer " + layer.name + QuietGdal::LastMessageTail();
+      std::string why = QuietGdal::LastMessageTail();
+      // Some drivers (KML's) refuse a rewrite and say nothing of why.
+      if (why.empty() && !state.layer->TestCapability(OLCRandomWrite)) {
+        why = std::string(": GDAL's ") + dataset_.GetDriverName() + " driver does not rewrite a feature of a file";
+      }
+      error = "cannot write fid " + std::to_string(fid) + " of layer " + layer.name + why;
       return false;
     }
     if (countLayers_) rows_.emplace_back(layer.name, std::move(row));
@@ -671,7 +676,9 @@ bool MergeThroughCopy(const fs::path& source, const char* driver, const std::vec
   {
     GdalDataset dataset = OpenVector(folder / source.filename(), true, driver);
     if (!dataset) {
-      error = "cannot open a copy of " + source.string() + " to write" + QuietGdal::LastMessageTail();
+      std::string why = QuietGdal::LastMessageTail();
+      if (why.empty() && fs::is_directory(source, ec)) why = ": a source that is a folder is not merged through a copy";
+      error = "cannot open a copy of " + source.string() + " to write" + why + "; nothing merged";
       return false;
     }
     Merger merger(*dataset, options, report, keys, added);
@@ -760,7 +767,10 @@ bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, co
     // A dataset tells whether it takes transactions when opened to write.
     GdalDataset dataset = OpenVector(source, true, driverName.c_str());
     if (!dataset) {
-      error = "cannot open " + source.string() + " to write" + QuietGdal::LastMessageTail() + ": nothing merged";
+      std::string why = QuietGdal::LastMessageTail();
+      // Some drivers (GPX's, GML's) only write new files, and say nothing.
+      if (why.empty()) why = ": GDAL's " + driverName + " driver does not write to a file that exists";
+      error = "cannot open " + source.string() + " to write" + why + "; nothing merged";
       return false;
     }
     transactions = dataset->TestCapability(ODsCTransactions) && dataset->TestCapability(ODsCCreateLayer);

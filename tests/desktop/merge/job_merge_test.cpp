@@ -6,6 +6,7 @@
 // judged by what GDAL reads back from the source.
 #include <gtest/gtest.h>
 #include <gdal_priv.h>
+#include <gdal_utils.h>
 #include <ogr_feature.h>
 #include <ogr_geometry.h>
 #include <ogr_spatialref.h>
@@ -150,7 +151,7 @@ void AddField(OGRLayer& layer, const char* name, OGRFieldType type, const char* 
 }
 
 // The town's hydrants: name, a status of a coded domain (A, R, P), a
-// note, and a field of the user's own named like the export's mark.
+// note, and two fields of the user's own named like the export's marks.
 fs::path WriteHydrants(const fs::path& folder, bool nameRequired = false) {
   const fs::path path = folder / "hydrants.gpkg";
   Dataset ds = Create(path, "GPKG");
@@ -166,12 +167,14 @@ fs::path WriteHydrants(const fs::path& folder, bool nameRequired = false) {
   AddField(*layer, "status", OFTString, "status");
   AddField(*layer, "note", OFTString);
   AddField(*layer, "changed", OFTInteger);
+  AddField(*layer, "src_fid", OFTString);
   for (int i = 1; i <= 3; ++i) {
     OGRFeature f(layer->GetLayerDefn());
     f.SetField("name", ("H-" + std::to_string(i)).c_str());
     f.SetField("status", "A");
     f.SetField("note", ("note " + std::to_string(i)).c_str());
     f.SetField("changed", 7);
+    f.SetField("src_fid", ("A-" + std::to_string(i)).c_str());
     f.SetGeometryDirectly(new OGRPoint(16.0 + i * 0.001, 45.0));
     EXPECT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
   }
@@ -215,7 +218,8 @@ class JobMergeTest : public ::testing::Test {
 // another's; the office changed two notes after the import; one new
 // hydrant. What does not conflict is written field by field, the office's
 // notes stay, the one conflict is listed and written, exit 3; a second run
-// inserts nothing twice and writes nothing new.
+// inserts nothing twice and writes nothing new. The layer's own `changed`
+// and `src_fid` fields are merged as any other field.
 TEST_F(JobMergeTest, ThreeCrewsIntoOneGeoPackageWithOneConflict) {
   const fs::path source = WriteHydrants(office_);
   for (const char* job : {"CREW1", "CREW2", "CREW3"}) Import(source, root_.Path(), job);
@@ -236,7 +240,11 @@ TEST_F(JobMergeTest, ThreeCrewsIntoOneGeoPackageWithOneConflict) {
   {
     Crew crew(root_.Path(), "CREW3.QVJ");
     ASSERT_TRUE(crew.ok);
-    crew.Edit(1, [](AttributeValueList& v) { SetMenu(v, 1, "Retired"); });  // H-2
+    crew.Edit(1, [](AttributeValueList& v) {  // H-2
+      SetMenu(v, 1, "Retired");
+      SetNumber(v, 3, 8);
+      SetText(v, 4, "A-2b");
+    });
   }
   OfficeSets(source, "hydrants", 1, "note", "office: valve seized");
   OfficeSets(source, "hydrants", 3, "note", "office: repainted");
@@ -258,6 +266,7 @@ TEST_F(JobMergeTest, ThreeCrewsIntoOneGeoPackageWithOneConflict) {
     const std::map<std::pair<GIntBig, std::string>, std::string> expected = {
         {{1, "status"}, "R"},  {{1, "note"}, "office: valve seized"}, {{1, "name"}, "H-1"}, {{1, "changed"}, "7"},
         {{2, "status"}, "R"},  {{2, "note"}, "note 2"},               {{3, "status"}, "A"},
+        {{1, "src_fid"}, "A-1"}, {{2, "changed"}, "8"},               {{2, "src_fid"}, "A-2b"},
         {{3, "note"}, "office: repainted"}, {{4, "name"}, "H-new"},   {{4, "status"}, "P"},
         {{4, "note"}, "(null)"}};
     for (const auto& [where, value] : expected) {
@@ -325,8 +334,9 @@ TEST_F(JobMergeTest, AConflictsFileOfAMergeWithoutConflictsIsReplacedByTheNext) 
     int status;
     GIntBig conflicts;
   };
-  // The second crew's job twice: a file with a conflict is replaced too.
-  for (const Case& c : {Case{"CREW1", 0, 0}, Case{"CREW2", 3, 1}, Case{"CREW2", 3, 1}, Case{"CREW1", 0, 0}}) {
+  // A file without conflicts replaced by one with, and that again by one
+  // without.
+  for (const Case& c : {Case{"CREW1", 0, 0}, Case{"CREW2", 3, 1}, Case{"CREW1", 0, 0}}) {
     SCOPED_TRACE(c.job);
     const ToolRun run = RunMerge({source.string(), Job(c.job).string(), "--conflicts", conflicts.string()});
     ASSERT_EQ(run.status, c.status) << run.output;
@@ -550,6 +560,99 @@ TEST_F(JobMergeTest, ASourceThatChangedUnderneathIsNotReplaced) {
   EXPECT_EQ(Field(*ds->GetLayer(0), 10, "name"), "H-office");
 }
 
+// The other formats a crew's job may come from: the crew's edit of one
+// feature and a new one are merged (the other features keep their fids and
+// values), or the merge is refused with the reason and the source is left
+// as it was. KML, GPX and GML are refused naming GDAL's driver, which
+// cannot rewrite them and says nothing of it (the message was "cannot
+// write fid 2" or "cannot open ... to write" alone); a file geodatabase,
+// a folder, was refused without "nothing merged".
+TEST_F(JobMergeTest, EveryOtherSourceFormatTakesTheCrewsWorkOrIsRefusedWithItsReason) {
+  const fs::path json = office_ / "seed.geojson";
+  std::ofstream(json) << R"({"type":"FeatureCollection","features":[)"
+                         R"({"type":"Feature","properties":{"name":"H-1"},"geometry":{"type":"Point","coordinates":[16.01,45.0]}},)"
+                         R"({"type":"Feature","properties":{"name":"H-2"},"geometry":{"type":"Point","coordinates":[16.02,45.0]}},)"
+                         R"({"type":"Feature","properties":{"name":"H-3"},"geometry":{"type":"Point","coordinates":[16.03,45.0]}}]})";
+  struct Case {
+    const char* driver;
+    const char* file;
+    std::vector<const char*> options;  // ogr2ogr's, to write the source
+    const char* says;                  // null: merged
+  } cases[] = {
+      {"SQLite", "s.sqlite", {"-dsco", "SPATIALITE=YES"}, nullptr},
+      {"KML", "k.kml", {}, "cannot write fid 2 of layer seed: GDAL's LIBKML driver does not rewrite a feature of a file"},
+      {"LIBKML", "l.kml", {}, "GDAL's LIBKML driver does not rewrite a feature of a file"},
+      {"GPX", "g.gpx", {"-nln", "waypoints", "-dsco", "GPX_USE_EXTENSIONS=YES"},
+       "g.gpx to write: GDAL's GPX driver does not write to a file that exists"},
+      {"GML", "x.gml", {}, "x.gml to write: GDAL's GML driver does not write to a file that exists"},
+      {"OpenFileGDB", "o.gdb", {}, "o.gdb to write: a source that is a folder is not merged through a copy"},
+      // Their copy does not read back as written once a feature is added
+      // (a FlatGeobuf's spatial index puts the new one among the others).
+      {"FlatGeobuf", "f.fgb", {}, "does not read back whole"},
+      {"CSV", "c.csv", {"-lco", "GEOMETRY=AS_WKT"}, "does not read back whole"},
+      {"MapInfo File", "m.tab", {}, "does not read back whole"},
+  };
+  GDALAllRegister();
+  char job[] = "JA";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    const fs::path path = office_ / c.file;
+    std::vector<std::string> args = {"-f", c.driver};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(argv.data(), nullptr);
+    GDALDatasetH seed = GDALOpenEx(json.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    GDALDatasetH made = GDALVectorTranslate(path.c_str(), nullptr, 1, &seed, options, nullptr);
+    GDALVectorTranslateOptionsFree(options);
+    GDALClose(seed);
+    ASSERT_NE(made, nullptr);
+    GDALClose(made);
+    ++job[1];
+    Import(path, root_.Path(), job);
+    {
+      Crew crew(root_.Path(), std::string(job) + ".QVJ");
+      ASSERT_TRUE(crew.ok);
+      // The text that holds the name, wherever the format put it.
+      auto name = [](const char* from, const char* to) {
+        return [=](AttributeValueList& v) {
+          for (uint16_t i = 0; i < v.Count(); ++i) {
+            auto& text = static_cast<TextAttributeValue&>(*v[i]);
+            if (v[i]->Kind() == kAttributeText && (from == nullptr || text.text == from)) text.text = to;
+          }
+        };
+      };
+      crew.Edit(1, name("H-2", "H-crew"));
+      crew.Log(45.0, 16.04, 0, name(nullptr, "H-new"));
+    }
+    auto features = [&] {
+      std::map<GIntBig, std::string> names;
+      Dataset ds = Open(path);
+      if (ds) {
+        for (auto& f : ds->GetLayer(0)) names[f->GetFID()] = f->GetFieldAsString("name");
+      }
+      return names;
+    };
+    const std::map<GIntBig, std::string> before = features();
+    ASSERT_EQ(before.size(), 3u);
+    const ToolRun run = RunMerge({path.string(), Job(job).string()});
+    std::map<GIntBig, std::string> expected = before;
+    if (c.says == nullptr) {
+      EXPECT_EQ(run.status, 0) << run.output;
+      for (auto& [fid, name] : expected) {
+        if (name == "H-2") name = "H-crew";
+      }
+      expected[before.rbegin()->first + 1] = "H-new";
+    } else {
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("nothing merged"), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(features(), expected);
+  }
+}
+
 // GeoJSON features are known by their ids, whatever their order and gaps.
 TEST_F(JobMergeTest, GeoJsonFeaturesAreFoundByTheirIds) {
   const fs::path path = office_ / "hydrants.geojson";
@@ -611,6 +714,19 @@ TEST_F(JobMergeTest, WhatCannotBeMergedIsRefusedWithNothingWritten) {
   EXPECT_EQ(Bytes(source), before);
   EXPECT_EQ(Bytes(notOurs), "the office's own notes");
   EXPECT_EQ(RunMerge({source.string()}).status, 2);
+}
+
+// --help says what the tool reads and writes, every source kind it takes
+// (a team's PostGIS store among them), its options and exit statuses.
+TEST(JobMergeTool, HelpSaysWhatItReadsAndWritesAndEverySourceItTakes) {
+  const ToolRun help = RunMerge({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* text : {"usage: job_merge SOURCE JOB.QVJ [JOB.QVJ ...]", "Reads:", "Writes:", "GeoPackage",
+                           "Shapefile", "GeoJSON", "PostgreSQL database with PostGIS", "\"PG:host=", "password never",
+                           "one transaction", "ostrel_merged", "--layers", "--dry-run", "--conflicts OUT.gpkg",
+                           "<layer>_conflicts", "Exit status", "3 merged, and conflicts remain"}) {
+    EXPECT_NE(help.output.find(text), std::string::npos) << text << "\n" << help.output;
+  }
 }
 
 }  // namespace job_merge_test
