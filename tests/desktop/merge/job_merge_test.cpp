@@ -678,6 +678,47 @@ TEST_F(JobMergeTest, GeoJsonFeaturesAreFoundByTheirIds) {
   }
 }
 
+// --layers merges the layers named and no other: the crew's edit of a
+// hydrant stays out of the source while its valve edit goes in, and the
+// summary names the valves alone; the hydrants follow in a later run.
+TEST_F(JobMergeTest, OnlyTheLayersNamedAreMerged) {
+  const fs::path source = WriteHydrants(office_);
+  {
+    Dataset ds = Open(source, true);
+    OGRLayer* valves = Wgs84Layer(*ds, "valves");
+    AddField(*valves, "name", OFTString);
+    for (int i = 1; i <= 2; ++i) {
+      OGRFeature f(valves->GetLayerDefn());
+      f.SetField("name", ("V-" + std::to_string(i)).c_str());
+      f.SetGeometryDirectly(new OGRPoint(16.0 + i * 0.001, 45.001));
+      ASSERT_EQ(valves->CreateFeature(&f), OGRERR_NONE);
+    }
+  }
+  Import(source, root_.Path(), "CREW");
+  {
+    Crew crew(root_.Path(), "CREW.QVJ");
+    ASSERT_TRUE(crew.ok);
+    ASSERT_EQ(crew.Document().entries.Count(), 5);
+    crew.Edit(0, [](AttributeValueList& v) { SetText(v, 0, "H-crew"); });  // hydrant fid 1
+    crew.Edit(3, [](AttributeValueList& v) { SetText(v, 0, "V-crew"); });  // valve fid 1
+  }
+  const ToolRun valves = RunMerge({source.string(), Job("CREW").string(), "--layers", "valves"});
+  ASSERT_EQ(valves.status, 0) << valves.output;
+  EXPECT_NE(valves.output.find("valves: 1 updated"), std::string::npos) << valves.output;
+  EXPECT_EQ(valves.output.find("hydrants:"), std::string::npos) << valves.output;
+  {
+    Dataset ds = Open(source);
+    EXPECT_EQ(Field(*ds->GetLayerByName("valves"), 1, "name"), "V-crew");
+    EXPECT_EQ(Field(*ds->GetLayerByName("hydrants"), 1, "name"), "H-1");
+  }
+  const ToolRun all = RunMerge({source.string(), Job("CREW").string()});
+  ASSERT_EQ(all.status, 0) << all.output;
+  EXPECT_NE(all.output.find("hydrants: 1 updated"), std::string::npos) << all.output;
+  EXPECT_NE(all.output.find("valves: 0 updated"), std::string::npos) << all.output;
+  Dataset ds = Open(source);
+  EXPECT_EQ(Field(*ds->GetLayerByName("hydrants"), 1, "name"), "H-crew");
+}
+
 // What the merge cannot take is refused with nothing written: a source
 // that lacks the job's layer, a job that is not there, a layer to merge
 // that no job came from, a conflicts file job_merge did not write; a wrong

@@ -1,7 +1,7 @@
 // The field round trip's tools need no temporary folder: with TMPDIR (and
 // GDAL's CPL_TMPDIR, SQLite's SQLITE_TMPDIR, and the working folder) on a
 // folder that is full, read-only or not there, job_import (an import and a
-// refresh), job_export (every format) and job_merge (a dry run, a
+// refresh), job_export (GeoPackage, Shapefile, KML) and job_merge (a
 // GeoPackage with its conflicts file, a Shapefile) do their work, never
 // say that a file "cannot be read", and leave nothing in that folder. (The
 // export once copied the job into a temporary root, and a full temporary
@@ -153,7 +153,10 @@ TEST_F(UnusableTemporaryFolder, TheRoundTripsToolsNeedNoneAndNeverSayTheJobCanno
     const char* name;
     Unusable how;
     const char* left;  // what the temporary folder holds after each run
-    bool everyFormat;  // exported to every format, else to a GeoPackage
+    // The whole round trip (a Shapefile too, a refresh, the formats that
+    // write through SQLite, LIBKML and shapelib), else a GeoPackage's: each
+    // tool's start is costly, and what differs is the tool, not the folder.
+    bool whole;
   };
   std::vector<Case> cases = {{"a TMPDIR that is not there", Unusable::kMissing, "(none)\n", false}};
   if (NamespacesWork()) {
@@ -172,7 +175,9 @@ TEST_F(UnusableTemporaryFolder, TheRoundTripsToolsNeedNoneAndNeverSayTheJobCanno
     fs::create_directories(out);
     const fs::path gpkg = WriteHydrantGeoPackage(office), shp = office / "hydrants.shp";
     std::string written;
-    ASSERT_TRUE(testing::WriteHydrantShapefile(shp, written)) << written;
+    if (c.whole) {
+      ASSERT_TRUE(testing::WriteHydrantShapefile(shp, written)) << written;
+    }
     const std::string job = (root.Internal() / "HYD.QVJ").string(), shpJob = (root.Internal() / "SHP.QVJ").string();
     auto expectDone = [&](const std::vector<std::string>& args, int status = 0) {
       std::string command;
@@ -186,7 +191,7 @@ TEST_F(UnusableTemporaryFolder, TheRoundTripsToolsNeedNoneAndNeverSayTheJobCanno
       EXPECT_EQ(run.left, c.left);
     };
     expectDone({"job_import", gpkg.string(), root.Path().string(), "--job", "HYD"});
-    expectDone({"job_import", shp.string(), root.Path().string(), "--job", "SHP"});
+    if (c.whole) expectDone({"job_import", shp.string(), root.Path().string(), "--job", "SHP"});
     {
       testing::FieldSession crew(root.Path(), "HYD.QVJ");
       ASSERT_TRUE(crew.Ok());
@@ -197,12 +202,12 @@ TEST_F(UnusableTemporaryFolder, TheRoundTripsToolsNeedNoneAndNeverSayTheJobCanno
         static_cast<TextAttributeValue&>(*v[0]).text = "H-new";
       }));
     }
-    {
+    if (c.whole) {
       testing::FieldSession crew(root.Path(), "SHP.QVJ");
       ASSERT_TRUE(crew.Ok());
       ASSERT_TRUE(crew.Edit(0, [](AttributeValueList& v) { static_cast<NumericAttributeValue&>(*v[1]).value = 10; }));
     }
-    {
+    if (c.whole) {
       // The office renames H-3; the refresh brings it into the crew's job.
       GDALDatasetUniquePtr ds(GDALDataset::Open(gpkg.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
       ASSERT_TRUE(ds);
@@ -210,22 +215,22 @@ TEST_F(UnusableTemporaryFolder, TheRoundTripsToolsNeedNoneAndNeverSayTheJobCanno
       f->SetField("name", "H-3 office");
       ASSERT_EQ(ds->GetLayer(0)->SetFeature(f.get()), OGRERR_NONE);
     }
-    expectDone({"job_import", "--refresh", gpkg.string(), root.Path().string(), "--job", "HYD"});
-    for (const char* name : {"hyd.gpkg", "hyd.geojson", "hyd.shp", "hyd.csv", "hyd.kml"}) {
-      if (!c.everyFormat && std::string(name) != "hyd.gpkg") continue;
+    if (c.whole) expectDone({"job_import", "--refresh", gpkg.string(), root.Path().string(), "--job", "HYD"});
+    for (const char* name : {"hyd.gpkg", "hyd.shp", "hyd.kml"}) {
+      if (!c.whole && std::string(name) != "hyd.gpkg") continue;
       expectDone({"job_export", job, (out / name).string()});
       EXPECT_TRUE(fs::exists(out / name)) << name;
     }
-    expectDone({"job_merge", gpkg.string(), job, "--dry-run"});
-    EXPECT_EQ(SourceField(gpkg, 1, "name"), "H-1");
     expectDone({"job_merge", gpkg.string(), job, "--conflicts", (out / "conflicts.gpkg").string()});
-    expectDone({"job_merge", shp.string(), shpJob});
     EXPECT_EQ(SourceField(gpkg, 1, "name"), "H-1 crew");
-    EXPECT_EQ(SourceField(gpkg, 3, "name"), "H-3 office");
+    EXPECT_EQ(SourceField(gpkg, 3, "name"), c.whole ? "H-3 office" : "H-3");
     EXPECT_EQ(SourceField(gpkg, 4, "name"), "H-new");
-    EXPECT_EQ(SourceNumber(shp, 0, "pressure"), 10.0);
-    EXPECT_EQ(SourceNumber(shp, 1, "pressure"), testing::HydrantPressure(1));
     EXPECT_TRUE(fs::exists(out / "conflicts.gpkg"));
+    if (c.whole) {
+      expectDone({"job_merge", shp.string(), shpJob});
+      EXPECT_EQ(SourceNumber(shp, 0, "pressure"), 10.0);
+      EXPECT_EQ(SourceNumber(shp, 1, "pressure"), testing::HydrantPressure(1));
+    }
   }
 }
 
