@@ -183,7 +183,7 @@ class DetailMapWorkers {
         const std::vector<size_t> drawn = mapbuild::Drawn(parts_[m]).pieces;
         mapbuild::StreetPieces pieces = pieceSpool_->Get(drawn);
         BuildDetailMap(own, pieces, mapbuild::WithPiecesOf(parts_[m], drawn), m, parts_.size(), map.files,
-                       map.addMaps);
+                       map.addMaps, true);
       } else {
         BuildDetailMap(own, pieces_, parts_[m], m, parts_.size(), map.files, map.addMaps);
       }
