@@ -97,10 +97,11 @@ struct PoiEntry {
 
 class DetailMapWriter {
  public:
-  DetailMapWriter(BuildState& state, StreetPieces& pieces, const DetailContent& content, size_t m)
+  DetailMapWriter(BuildState& state, StreetPieces& pieces, const DetailContent& content, size_t m, bool piecesItsOwn)
       : state_(state),
         model_(state.model),
         pieces_(pieces),
+        piecesItsOwn_(piecesItsOwn),
         own_(content),
         content_(Drawn(content)),
         m_(m),
@@ -129,6 +130,7 @@ class DetailMapWriter {
   BuildState& state_;
   const OsmModel& model_;
   StreetPieces& pieces_;
+  bool piecesItsOwn_;  // the pieces may be let go once drawn
   const DetailContent& own_;  // its own objects, its cell
   ContentLists content_;      // what it draws: its own and the nearby objects
   size_t m_;
@@ -409,6 +411,8 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
   AddTablesAndLayers();
   AddStreets();
   AddRuns();
+  // The layers hold the streets' and runs' points from here on.
+  if (piecesItsOwn_) StreetPieces().swap(pieces_);
   AddAreasLinesAndPlaces();
   AddPois();
   map_.PlaceAndRecord();
@@ -434,8 +438,8 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
 }  // namespace
 
 void BuildDetailMap(BuildState& state, StreetPieces& pieces, const DetailContent& content, size_t m,
-                    size_t mapCount, NamedFiles& files, std::string& addMaps) {
-  DetailMapWriter(state, pieces, content, m).Build(mapCount, files, addMaps);
+                    size_t mapCount, NamedFiles& files, std::string& addMaps, bool piecesItsOwn) {
+  DetailMapWriter(state, pieces, content, m, piecesItsOwn).Build(mapCount, files, addMaps);
 }
 
 }  // namespace ostrel::desktop::mapbuild

@@ -17,8 +17,10 @@ namespace ostrel::desktop::mapbuild {
 // its configuration to add_maps.cfg's list (addMaps); its counts go to the
 // state's summary (of its own objects: a nearby one is counted by its own
 // map). The map draws its own and its nearby objects, in the box of its
-// cell.
+// cell. With `piecesItsOwn` (the pieces read back for this map alone) the
+// pieces are let go once its streets and their runs are drawn, before its
+// layers and tables are placed and written.
 void BuildDetailMap(BuildState& state, StreetPieces& pieces, const DetailContent& content, size_t m,
-                    size_t mapCount, NamedFiles& files, std::string& addMaps);
+                    size_t mapCount, NamedFiles& files, std::string& addMaps, bool piecesItsOwn = false);
 
 }  // namespace ostrel::desktop::mapbuild

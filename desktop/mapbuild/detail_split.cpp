@@ -9,12 +9,13 @@
 
 #include "desktop/mapbuild/map_frame.h"
 #include "desktop/mapbuild/map_set_plan.h"
+#include "desktop/mapbuild/piece_spool.h"
 #include "desktop/mapbuild/view_reach.h"
 #include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel::desktop::mapbuild {
 
-StreetPieces CutStreets(const BuildState& state) {
+StreetPieces CutStreets(const BuildState& state, PieceSpool* spool) {
   StreetPieces pieces;
   uint64_t leftOut = 0;
   for (size_t s = 0; s < state.model.streets.size(); ++s) {
@@ -30,6 +31,7 @@ StreetPieces CutStreets(const BuildState& state) {
         const bool ranged = !piece.sides[0].houses.empty() || !piece.sides[1].houses.empty();
         pieces.push_back({&street, std::move(points), ranged ? std::make_unique<AddressPiece>(std::move(piece)) : nullptr,
                           box});
+        if (spool != nullptr) spool->Add(pieces.back());
       }
     }
     // The pieces hold the segments' points and houses from here on: a
@@ -37,6 +39,7 @@ StreetPieces CutStreets(const BuildState& state) {
     // forms of the streets are never held whole together.
     if (state.releasable != nullptr) std::vector<StreetSegment>().swap(state.releasable->streets[s].segments);
   }
+  if (spool != nullptr) spool->Finish();
   state.Report("streets", pieces.size());
   state.Report("houses left out", leftOut);
   return pieces;

@@ -13,6 +13,8 @@
 
 namespace ostrel::desktop::mapbuild {
 
+class PieceSpool;
+
 // A street segment's piece: one line object and one street record. Its
 // points and ranges stand apart, so that a detail map that has drawn its
 // pieces lets them go whole (empty from there on). Only a piece with a
@@ -45,8 +47,10 @@ struct DetailContent : ContentLists {
 
 // Every segment of the model's streets cut into its pieces (reported as
 // "streets", with the "houses left out"); a model handed over
-// (BuildState::releasable) lets each street's segments go once cut.
-StreetPieces CutStreets(const BuildState& state);
+// (BuildState::releasable) lets each street's segments go once cut. With a
+// spool, each piece goes to it as it is cut (PieceSpool::Add): the pieces
+// returned keep their streets and boxes, no points nor ranges.
+StreetPieces CutStreets(const BuildState& state, PieceSpool* spool = nullptr);
 
 // Everything of the model the detail maps take, in one cell: the box of it
 // all on whole 1/64 degrees (a map's frame's).

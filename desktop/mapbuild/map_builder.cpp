@@ -183,7 +183,7 @@ class DetailMapWorkers {
         const std::vector<size_t> drawn = mapbuild::Drawn(parts_[m]).pieces;
         mapbuild::StreetPieces pieces = pieceSpool_->Get(drawn);
         BuildDetailMap(own, pieces, mapbuild::WithPiecesOf(parts_[m], drawn), m, parts_.size(), map.files,
-                       map.addMaps);
+                       map.addMaps, true);
       } else {
         BuildDetailMap(own, pieces_, parts_[m], m, parts_.size(), map.files, map.addMaps);
       }
@@ -239,22 +239,23 @@ unsigned MapThreads(const MapBuildOptions& options, const std::vector<mapbuild::
 // detail map's files and the elevation files; with a spool, each map's and
 // the elevation's files are in it (names kept, bytes let go).
 NamedFiles DetailFiles(BuildState& state, mapbuild::SubfileSpool* spool) {
-  mapbuild::StreetPieces pieces = mapbuild::CutStreets(state);
+  // A spooled set's pieces go to the disk as they are cut (their points and
+  // houses; each piece's street and box stay for the split, and are let go
+  // after it). Otherwise each piece is let go (its points and houses) once
+  // every map that draws it, its own or one beside it, is written.
+  std::unique_ptr<mapbuild::PieceSpool> pieceSpool;
+  if (spool != nullptr)
+    pieceSpool = std::make_unique<mapbuild::PieceSpool>(state.options.spool.subfiles.parent_path());
+  mapbuild::StreetPieces pieces = mapbuild::CutStreets(state, pieceSpool.get());
   ReturnFreedMemory();
   const std::vector<mapbuild::DetailContent> parts =
       mapbuild::SplitContent(state, pieces, mapbuild::AllContent(state.model, pieces));
   if (parts.size() > mapbuild::kDetailMapsMost)
     Refuse(std::to_string(parts.size()) + " detail maps (at most " + std::to_string(mapbuild::kDetailMapsMost) + ")");
   state.Report("detail maps", parts.size());
-  // A spooled set's pieces wait on the disk, beside its maps' files (the
-  // pieces in memory are let go). Otherwise each piece is let go (its points
-  // and houses) once every map that draws it, its own or one beside it, is
-  // written.
-  std::unique_ptr<mapbuild::PieceSpool> pieceSpool;
   std::vector<uint16_t> users;
-  if (spool != nullptr) {
-    pieceSpool = std::make_unique<mapbuild::PieceSpool>(state.options.spool.subfiles.parent_path());
-    pieceSpool->Put(pieces);
+  if (pieceSpool != nullptr) {
+    mapbuild::StreetPieces().swap(pieces);
     ReturnFreedMemory();
   } else {
     users.assign(pieces.size(), 0);

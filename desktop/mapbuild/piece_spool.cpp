@@ -157,32 +157,41 @@ void PieceSpool::CannotWrite() const {
                 true};
 }
 
+void PieceSpool::Flush() {
+  for (size_t done = 0; done < chunk_.size();) {
+    errno = 0;
+    const ssize_t n = ::pwrite(fd_, chunk_.data() + done, chunk_.size() - done, off_t(written_ + done));
+    if (n <= 0) CannotWrite();
+    done += size_t(n);
+  }
+  written_ += chunk_.size();
+  chunk_.clear();
+}
+
+void PieceSpool::Add(StreetPiece& piece) {
+  if (offsets_.empty()) offsets_.push_back(0);
+  PutPiece(chunk_, piece);
+  offsets_.push_back(written_ + chunk_.size());
+  streets_.push_back(piece.street);
+  std::vector<LonLat>().swap(piece.points);
+  piece.ranges.reset();
+  if (chunk_.size() >= kChunkBytes) Flush();
+}
+
+void PieceSpool::Finish() {
+  Flush();
+  std::string().swap(chunk_);
+  offsets_.shrink_to_fit();
+  streets_.shrink_to_fit();
+}
+
 void PieceSpool::Put(StreetPieces& pieces) {
-  offsets_.assign(1, 0);
-  offsets_.reserve(pieces.size() + 1);
-  std::string chunk;
-  uint64_t written = 0;
-  const auto flush = [&] {
-    for (size_t done = 0; done < chunk.size();) {
-      errno = 0;
-      const ssize_t n = ::pwrite(fd_, chunk.data() + done, chunk.size() - done, off_t(written + done));
-      if (n <= 0) CannotWrite();
-      done += size_t(n);
-    }
-    written += chunk.size();
-    chunk.clear();
-  };
-  streets_.clear();
-  streets_.reserve(pieces.size());
+  offsets_.reserve(offsets_.size() + pieces.size() + 1);
+  streets_.reserve(streets_.size() + pieces.size());
   // Each piece is let go once written, so that the pieces do not stand
   // twice, in memory and in the chunk.
-  for (; !pieces.empty(); pieces.pop_front()) {
-    PutPiece(chunk, pieces.front());
-    offsets_.push_back(written + chunk.size());
-    streets_.push_back(pieces.front().street);
-    if (chunk.size() >= kChunkBytes) flush();
-  }
-  flush();
+  for (; !pieces.empty(); pieces.pop_front()) Add(pieces.front());
+  Finish();
   StreetPieces().swap(pieces);
 }
 

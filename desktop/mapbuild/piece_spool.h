@@ -3,11 +3,15 @@
 // and houses the largest part of what the build holds beside the map being
 // written) keep only their street and box in memory once the region is
 // split; each detail map reads back the pieces it draws, builds from them
-// and lets them go. Only each piece's street stays in memory. The file has no name: nothing of it is left in the
-// folder, whatever way the build ends.
+// and lets them go. A region's pieces go to the file as they are cut, so
+// that their points and houses never stand whole in memory; only each
+// piece's street and box stay for the split, and its street alone after
+// it. The file has no name: nothing of it is left in the folder, whatever
+// way the build ends.
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "desktop/mapbuild/detail_split.h"
@@ -23,6 +27,12 @@ class PieceSpool {
   PieceSpool(const PieceSpool&) = delete;
   PieceSpool& operator=(const PieceSpool&) = delete;
 
+  // The piece written to the file (after those added before it) as it is
+  // cut, and its points and ranges let go: its street and box stay for the
+  // split. Finish() once the last is added, before any is read back.
+  void Add(StreetPiece& piece);
+  void Finish();
+
   // Every piece written to the file, and the pieces let go.
   void Put(StreetPieces& pieces);
 
@@ -32,8 +42,11 @@ class PieceSpool {
 
  private:
   [[noreturn]] void CannotWrite() const;
+  void Flush();
   std::filesystem::path folder_;
   int fd_ = -1;
+  std::string chunk_;    // what is added and not yet written
+  uint64_t written_ = 0;  // the bytes in the file
   std::vector<uint64_t> offsets_;  // piece i's bytes: offsets_[i] up to offsets_[i + 1]
   std::vector<const Street*> streets_;  // piece i's street
 };

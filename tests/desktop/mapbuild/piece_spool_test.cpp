@@ -1,5 +1,6 @@
 // The street pieces' spool: every piece read back as it was written, any
-// choice of them, and a folder where it cannot be made told as such.
+// choice of them, the pieces of a town spooled as they are cut the same as
+// cut in memory, and a folder where it cannot be made told as such.
 #include "desktop/mapbuild/piece_spool.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "desktop/mapbuild/build_state.h"
+#include "desktop/osm/osm_extract_reader.h"
+#include "tests/desktop/osm/osm_town_fixture.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
@@ -87,6 +90,40 @@ TEST(PieceSpoolTest, AnyChoiceOfPiecesReadsBackAsWritten) {
     for (size_t k = 0; k < choice.size(); ++k) ExpectSamePiece(back[k], original[choice[k]]);
   }
   EXPECT_TRUE(std::filesystem::is_empty(root.Internal())) << "the spool has no name in the folder";
+}
+
+TEST(PieceSpoolTest, PiecesSpooledAsTheyAreCutReadBackAsCutInMemory) {
+  const desktop::OsmReadResult read = desktop::ReadOsmExtractFromMemory(testing::RivertonXml(), "riverton.osm");
+  ASSERT_EQ(read.failure.error, desktop::OsmReadError::kNone) << read.failure.message;
+  const desktop::MapBuildOptions options;
+  const desktop::MapBuildProgress progress;
+  const desktop::mapbuild::BuildState state{read.model, nullptr, options, progress, {}, 0, nullptr};
+  const StreetPieces inMemory = desktop::mapbuild::CutStreets(state);
+  size_t ranged = 0;
+  for (const StreetPiece& piece : inMemory) ranged += piece.ranges != nullptr;
+  ASSERT_GT(ranged, 0u) << "pieces with houses go through the spool";
+  testing::TestRoot root;
+  PieceSpool spool(root.Internal());
+  const StreetPieces cut = desktop::mapbuild::CutStreets(state, &spool);
+  ASSERT_EQ(cut.size(), inMemory.size());
+  std::vector<size_t> all;
+  for (size_t i = 0; i < cut.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cut[i].street, inMemory[i].street) << "the street stays for the split";
+    EXPECT_EQ(cut[i].box, inMemory[i].box) << "the box stays for the split";
+    EXPECT_TRUE(cut[i].points.empty() && cut[i].ranges == nullptr) << "points and houses wait on the disk";
+    all.push_back(i);
+  }
+  const StreetPieces back = spool.Get(all);
+  ASSERT_EQ(back.size(), inMemory.size());
+  for (size_t i = 0; i < back.size(); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSamePiece(back[i], inMemory[i]);
+  }
+  const std::vector<size_t> some = {1, 2, all.size() / 2, all.size() - 1};
+  const StreetPieces chosen = spool.Get(some);
+  ASSERT_EQ(chosen.size(), some.size());
+  for (size_t k = 0; k < some.size(); ++k) ExpectSamePiece(chosen[k], inMemory[some[k]]);
 }
 
 TEST(PieceSpoolTest, AFolderWhereItCannotBeMadeIsToldNamingIt) {
