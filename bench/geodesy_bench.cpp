@@ -1,9 +1,9 @@
 // WGS 84 to a datum of the table and on to UTM, one position per call: ours
 // beside PROJ's proj_trans running the same pipeline (the datum's seven
 // parameters, coordinate-frame Helmert, UTM on the datum's ellipsoid).
-// Prints the time ratio ours / PROJ per call at the end, what differs, and
-// (counter max_difference_mm) how far apart the two results lie over the
-// positions: the same work gives the same grid position.
+// Prints the ratio of processor times ours / PROJ per call at the end, what
+// differs, and (counter max_difference_mm) how far apart the two results
+// lie over the positions: the same work gives the same grid position.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
@@ -102,7 +102,7 @@ BENCHMARK(BM_ProjDatumAndUtm);
 
 int main(int argc, char** argv) {
   return ostrel::bench::RunWithRatios(
-      argc, argv, ostrel::bench::TimeKind::kReal, {{"BM_OstrelDatumAndUtm", "BM_ProjDatumAndUtm"}},
+      argc, argv, ostrel::bench::TimeKind::kCpu, {{"BM_OstrelDatumAndUtm", "BM_ProjDatumAndUtm"}},
       {"Same work: WGS 84 latitude and longitude to the German datum (seven parameters, coordinate-frame "
        "Helmert through geocentric coordinates, Bessel ellipsoid) and on to UTM, one position per call; "
        "max_difference_mm says how far apart the results lie.",
