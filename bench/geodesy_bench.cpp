@@ -1,10 +1,14 @@
 // WGS 84 to a datum of the table and on to UTM, one position per call: ours
 // beside PROJ's proj_trans running the same pipeline (the datum's seven
 // parameters, coordinate-frame Helmert, UTM on the datum's ellipsoid).
-// Prints the time ratio PROJ / ours per call at the end.
+// Prints the ratio of processor times ours / PROJ per call at the end, what
+// differs, and (counter max_difference_mm) how far apart the two results
+// lie over the positions: the same work gives the same grid position.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +26,8 @@ using namespace ostrel;
 
 constexpr int16_t kDatum = 29;  // GERMA: seven parameters on the Bessel ellipsoid
 constexpr double kUtmScale = 0.9996;
+constexpr double kUtmFalseEasting = 500000.0;  // PROJ's utm adds it; ours gives the offset from the meridian
+constexpr double kSameResultMm = 1.0;
 
 std::vector<std::pair<double, double>> Positions() {
   std::vector<std::pair<double, double>> positions;
@@ -42,17 +48,22 @@ std::string ProjPipeline() {
   return text;
 }
 
+// Ours: the datum shift, the zone of the position, the projection.
+ProjectedPoint OstrelDatumAndUtm(double lat, double lon) {
+  ConvertDatum(kWgs84ToDatum, kDatum, 0, lat, lon);
+  const int zone = UtmZoneFromLatLon(lat, lon);
+  ProjectedPoint p{lat, lon, 0.0, 0.0};
+  TransverseMercator(1, 0.0, UtmZoneCentralMeridian(static_cast<int16_t>(zone)), kUtmScale, p,
+                     DatumTableEntry(kDatum));
+  return p;
+}
+
 void BM_OstrelDatumAndUtm(benchmark::State& state) {
   auto positions = Positions();
-  const DatumRecord& datum = DatumTableEntry(kDatum);
   size_t i = 0;
   for (auto _ : state) {
     auto [lat, lon] = positions[i++ & 255];
-    ConvertDatum(kWgs84ToDatum, kDatum, 0, lat, lon);
-    int zone = UtmZoneFromLatLon(lat, lon);
-    ProjectedPoint p{lat, lon, 0.0, 0.0};
-    TransverseMercator(1, 0.0, UtmZoneCentralMeridian(static_cast<int16_t>(zone)), kUtmScale, p, datum);
-    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(OstrelDatumAndUtm(lat, lon));
   }
 }
 BENCHMARK(BM_OstrelDatumAndUtm);
@@ -66,6 +77,14 @@ void BM_ProjDatumAndUtm(benchmark::State& state) {
     proj_context_destroy(context);
     return;
   }
+  // The two results over the positions, before the timing.
+  double farthest = 0;
+  for (auto [lat, lon] : positions) {
+    const PJ_COORD theirs = proj_trans(pj, PJ_FWD, proj_coord(lon, lat, 0.0, 0.0));
+    const ProjectedPoint ours = OstrelDatumAndUtm(lat, lon);
+    const double apart = std::hypot(ours.x + kUtmFalseEasting - theirs.xy.x, ours.y - theirs.xy.y);
+    farthest = std::isfinite(apart) ? std::max(farthest, apart) : HUGE_VAL;
+  }
   size_t i = 0;
   for (auto _ : state) {
     auto [lat, lon] = positions[i++ & 255];
@@ -74,12 +93,19 @@ void BM_ProjDatumAndUtm(benchmark::State& state) {
   }
   proj_destroy(pj);
   proj_context_destroy(context);
+  state.counters["max_difference_mm"] = farthest * 1e3;
+  if (!(farthest * 1e3 <= kSameResultMm)) state.SkipWithError("PROJ and ours do not give the same grid positions");
 }
 BENCHMARK(BM_ProjDatumAndUtm);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return ostrel::bench::RunWithRatios(argc, argv, ostrel::bench::TimeKind::kReal,
-                                      {{"BM_ProjDatumAndUtm", "BM_OstrelDatumAndUtm"}});
+  return ostrel::bench::RunWithRatios(
+      argc, argv, ostrel::bench::TimeKind::kCpu, {{"BM_OstrelDatumAndUtm", "BM_ProjDatumAndUtm"}},
+      {"Same work: WGS 84 latitude and longitude to the German datum (seven parameters, coordinate-frame "
+       "Helmert through geocentric coordinates, Bessel ellipsoid) and on to UTM, one position per call; "
+       "max_difference_mm says how far apart the results lie.",
+       "What differs: ours finds each position's zone and leaves out the false easting; PROJ's pipeline "
+       "is built once for zone 32 (every position's) and adds it."});
 }

@@ -548,5 +548,12 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::printf(
+      "Same input: the one PBF of each size, every child a process on the cores this program is given.\n"
+      "What differs: the builder reads the extract and builds a map set (streets joined and cut, addresses "
+      "placed, names indexed, the maps and their databases written); ogr2ogr converts the same extract's "
+      "layers to one GeoPackage as they stand. time_ratio is the tool's wall time over ogr2ogr's, "
+      "summed over the rounds; per_object_ratio is the big map's render time per drawn object over its "
+      "peer's.\n");
   return 0;
 }
