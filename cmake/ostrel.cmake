@@ -150,8 +150,9 @@ bool ostrel::testing::InstallSuiteHooks() { return Install${initial}${rest}Suite
 ")
     list(APPEND hooks ${selected} ${PROJECT_SOURCE_DIR}/tests/hooks/hooks_per_test.cpp)
   endif()
-  # The test files of one suite subfolder are compiled as units, a few to
-  # one (ostrel_compile_as_units); a file that must be compiled alone is
+  # The test files of one suite subfolder are compiled as units, eight to
+  # one (OSTREL_UNITY_TEST_BATCH; the fuzz configuration's syntax check takes
+  # the whole subfolder: ostrel_compile_as_units); a file that must be compiled alone is
   # listed with its reason in OSTREL_TESTS_COMPILED_ALONE
   # (tests/CMakeLists.txt).
   if(OSTREL_UNITY_TESTS)
@@ -162,7 +163,7 @@ bool ostrel::testing::InstallSuiteHooks() { return Install${initial}${rest}Suite
         list(APPEND members ${source})
       endif()
     endforeach()
-    ostrel_compile_as_units(sources "${sources}" "${members}" tests/units/${name} 8)
+    ostrel_compile_as_units(sources "${sources}" "${members}" tests/units/${name} ${OSTREL_UNITY_TEST_BATCH})
   endif()
   add_executable(test_${name} ${sources} ${hooks})
   target_link_libraries(test_${name} PRIVATE ostrel_test_support ${library} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -171,6 +172,11 @@ bool ostrel::testing::InstallSuiteHooks() { return Install${initial}${rest}Suite
   # program (OSTREL_TEST_PCH, tests/CMakeLists.txt).
   if(TARGET ostrel_test_harness_pch)
     target_precompile_headers(test_${name} REUSE_FROM ostrel_test_harness_pch)
+    # Not the hooks: a small file that every suite of a layer compiles alike,
+    # which the compiler cache answers but for the first; with the header
+    # each answer read and hashed the whole precompiled header (67 such
+    # compiles took 209 s instead of 28 s).
+    set_source_files_properties(${hooks} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(OSTREL_TEST_PCH_LAUNCHER)
       set_target_properties(test_${name} PROPERTIES CXX_COMPILER_LAUNCHER "${OSTREL_TEST_PCH_LAUNCHER}")
     endif()

@@ -64,7 +64,7 @@ int Import(ostrel::session::DeviceSession& device, const std::string& file) {
   using namespace ostrel::desktop;
   std::string error;
   GpxContents contents;
-  ImportReport report;
+  GpxImportReport report;
   if (!ReadGpxFile(file, contents, error) || !ImportGpx(device, contents, report, error)) {
     std::fprintf(stderr, "waypoints_gpx: %s; nothing written\n", error.c_str());
     return kNothingWritten;

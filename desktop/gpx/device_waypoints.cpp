@@ -142,7 +142,7 @@ struct Target {
 
 class ImportPlan {
  public:
-  ImportPlan(ImportReport& report, std::string& error) : report_(report), error_(error) {}
+  ImportPlan(GpxImportReport& report, std::string& error) : report_(report), error_(error) {}
 
   bool Waypoint(const GpxPoint& point, const std::string& label, Target& target, bool routePoint = false);
   bool RoutePoint(const GpxPoint& point, const std::string& label, Target& target);
@@ -158,7 +158,7 @@ class ImportPlan {
   std::string OtherOfName(const std::string& name, const GpxPoint& point) const;
   void Position(const Target& target, double& latitude, double& longitude) const;
 
-  ImportReport& report_;
+  GpxImportReport& report_;
   std::string& error_;
   CodePageConverter converter_;
   std::vector<NewWaypoint> added_;
@@ -427,7 +427,7 @@ bool ImportPlan::Apply(const std::vector<std::vector<Target>>& routes, const std
 
 }  // namespace
 
-bool ImportGpx(session::DeviceSession& device, const GpxContents& contents, ImportReport& report,
+bool ImportGpx(session::DeviceSession& device, const GpxContents& contents, GpxImportReport& report,
                std::string& error) {
   report = {};
   if (!device.HoldsStores()) {

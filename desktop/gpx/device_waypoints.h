@@ -27,7 +27,10 @@ int IconOfSymbol(const std::string& symbol);
 // (DeviceSession::LoadStores).
 GpxContents ReadDeviceWaypoints(const session::DeviceSession& device);
 
-struct ImportReport {
+// What an import of a GPX file did. (A name of its own: the job import's
+// report is desktop::ImportReport, and a program that links both libraries
+// must not meet two classes of one name.)
+struct GpxImportReport {
   std::vector<std::string> changes;   // names, messages and symbols that changed
   std::vector<std::string> existing;  // waypoints already there by name and place (not stored again)
   std::vector<std::string> leftOut;   // what the file holds that is not imported (its tracks)
@@ -47,7 +50,7 @@ struct ImportReport {
 // route, each leg longer than the shortest route leg. False with the reason
 // and nothing written when one fails, or when the file has neither
 // waypoints nor routes.
-bool ImportGpx(session::DeviceSession& device, const GpxContents& contents, ImportReport& report,
+bool ImportGpx(session::DeviceSession& device, const GpxContents& contents, GpxImportReport& report,
                std::string& error);
 
 }  // namespace ostrel::desktop

@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session::DeviceSession device;
   if (!device.Open(world.Path(), error) || !device.LoadStores(error)) return 0;
   EmptyStores();
-  ImportReport report;
+  GpxImportReport report;
   if (!ImportGpx(device, contents, report, error)) {
     Check(!error.empty(), "a refused import says why");
     EmptyStores();

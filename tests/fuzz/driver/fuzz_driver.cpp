@@ -1,11 +1,15 @@
-// The plain driver of a fuzz target: runs LLVMFuzzerTestOneInput once over
-// every file named on the command line or found in a folder named there (in
-// name order), so the committed corpus of each target is replayed in the
-// normal build without libFuzzer. A crash, a sanitizer report or a target
-// that returns non-zero fails the run; so does finding no input at all.
+// The plain driver of the fuzz targets: one program that holds every
+// target, each compiled with its entry point renamed (tests/fuzz/CMakeLists.txt
+// names them in fuzz_targets.h's table). `fuzz_replay TARGET PATH...` runs
+// TARGET's entry point once over every file named on the command line or
+// found in a folder named there (in name order), so the committed corpus of
+// each target is replayed in the normal build without libFuzzer, one target
+// to a process. A crash, a sanitizer report or a target that returns non-zero
+// fails the run; so does an unknown target or finding no input at all.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,8 +17,7 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include "tests/fuzz/driver/fuzz_targets.h"
 
 namespace {
 
@@ -40,10 +43,17 @@ std::vector<fs::path> Inputs(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
-  const std::vector<fs::path> inputs = Inputs(argc, argv);
+  const ostrel::fuzz::ReplayTarget* target = nullptr;
+  for (size_t i = 0; argc >= 2 && i < ostrel::fuzz::kReplayTargetCount; ++i)
+    if (std::strcmp(ostrel::fuzz::kReplayTargets[i].name, argv[1]) == 0) target = &ostrel::fuzz::kReplayTargets[i];
+  if (target == nullptr) {
+    std::fprintf(stderr, "%s: %s\nusage: %s TARGET PATH... (TARGET: a tests/fuzz/*.cpp name)\n", argv[0],
+                 argc >= 2 ? "no such target" : "no target named", argv[0]);
+    return 2;
+  }
+  const std::vector<fs::path> inputs = Inputs(argc - 1, argv + 1);
   if (inputs.empty()) {
-    std::fprintf(stderr, "%s: no inputs (give corpus folders or files)\n", argv[0]);
+    std::fprintf(stderr, "%s %s: no inputs (give corpus folders or files)\n", argv[0], argv[1]);
     return 2;
   }
   for (const fs::path& input : inputs) {
@@ -57,11 +67,11 @@ int main(int argc, char** argv) {
     // caught by AddressSanitizer.
     std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), exact.get());
-    if (LLVMFuzzerTestOneInput(exact.get(), bytes.size()) != 0) {
-      std::fprintf(stderr, "%s: %s was refused by the target\n", argv[0], input.c_str());
+    if (target->test_one_input(exact.get(), bytes.size()) != 0) {
+      std::fprintf(stderr, "%s %s: %s was refused by the target\n", argv[0], argv[1], input.c_str());
       return 1;
     }
   }
-  std::printf("%s: %zu inputs ran\n", argv[0], inputs.size());
+  std::printf("%s %s: %zu inputs ran\n", argv[0], argv[1], inputs.size());
   return 0;
 }
