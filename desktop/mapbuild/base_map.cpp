@@ -20,18 +20,32 @@ constexpr const char* kBuilderNotice = "Ostrel map builder";
 // The start-up view around the largest place: its reach on each side, a
 // kilometre at least (a suburb's, a neighbourhood's).
 constexpr double kStartupViewLeastMetres = 1000;
+// The least the view reaches on each side where the extract reaches less.
+constexpr double kStartupViewLeastSpan = 200;
 constexpr double kStartupMetresPerDegree = 111132;
 
 // Where the map is first shown: around the extract's largest place (its
-// reach on each side), so that a first start shows the town and not the
-// middle of the extract's box (a mountainside, another country of a file
-// of five regions); the extract's box when it has no place.
+// reach on each side, no further than the extract reaches from it), so
+// that a first start shows the town and not the middle of the extract's
+// box (a mountainside, another country of a file of five regions); the
+// extract's box when it has no place.
 LonLatBox StartupView(const OsmModel& model) {
   const Place* place = LargestPlace(model);
   if (place == nullptr) return model.bounds.IsEmpty() ? DataBox(model) : model.bounds;
   const double metres = std::max(PlaceReach(place->kind), kStartupViewLeastMetres);
-  const double dLat = metres / kStartupMetresPerDegree;
-  const double dLon = dLat / std::max(std::cos(DegreesToRadians(place->at.lat)), 0.01);
+  double dLat = metres / kStartupMetresPerDegree;
+  double dLon = dLat / std::max(std::cos(DegreesToRadians(place->at.lat)), 0.01);
+  // No further than the extract reaches on either side of the place: a
+  // city's extract of a few kilometres would otherwise show as a patch in
+  // the middle of a white page, at a scale where only the base map draws.
+  const LonLatBox extract = model.bounds.IsEmpty() ? DataBox(model) : model.bounds;
+  const double leastLat = kStartupViewLeastSpan / kStartupMetresPerDegree;
+  const double leastLon = leastLat / std::max(std::cos(DegreesToRadians(place->at.lat)), 0.01);
+  const auto within = [](double half, double least, double below, double above) {
+    return std::min(half, std::max({below, above, least}));
+  };
+  dLat = within(dLat, leastLat, place->at.lat - extract.southWest.lat, extract.northEast.lat - place->at.lat);
+  dLon = within(dLon, leastLon, place->at.lon - extract.southWest.lon, extract.northEast.lon - place->at.lon);
   return {{place->at.lon - dLon, place->at.lat - dLat}, {place->at.lon + dLon, place->at.lat + dLat}};
 }
 

@@ -104,8 +104,12 @@ bool TakesRuns(int layer, RoadClass roadClass) {
   return kDetailLayers[layer].source.Takes(Feed::kRuns, unsigned(roadClass));
 }
 
-// The line objects a line of this many points takes (kLinePieceMost a piece).
-size_t LineObjects(size_t points) { return (points + kLinePieceMost - 3) / (kLinePieceMost - 1); }
+// The line objects a line of this many points takes (kLinePieceMost a
+// piece, a named line's a piece every kNamedLinePieceStep points).
+size_t LineObjects(size_t points, bool named) {
+  const size_t step = named ? kNamedLinePieceStep : kLinePieceMost - 1;
+  return (points + step - 2) / step;
+}
 
 ContentCounts CountContent(const OsmModel& model, const StreetPieces& pieces, const DetailContent& content) {
   ContentCounts n;
@@ -128,7 +132,7 @@ ContentCounts CountContent(const OsmModel& model, const StreetPieces& pieces, co
     }
     for (size_t i : c->lines) {
       const Line& l = model.lines[i];
-      count(LayerOf(kDetailLayers, l.kind), LineObjects(l.points.size()), !l.name.empty());
+      count(LayerOf(kDetailLayers, l.kind), LineObjects(l.points.size(), !l.name.empty()), !l.name.empty());
     }
     for (size_t i : c->places) count(LayerOf(kDetailLayers, model.places[i].kind), 1, true);
     count(kPoiLayer, c->pois.size(), true);

@@ -40,8 +40,9 @@ std::vector<int> MapComposer::Line(MapLayer& layer, const std::vector<LonLat>& p
   PlainTableWriter* table = NamesOf(layer, name, false);
   std::vector<int> objects;
   if (all.size() < 2) return objects;
-  for (size_t start = 0; start + 1 < all.size(); start += kLinePieceMost - 1) {
-    const size_t end = std::min(all.size(), start + kLinePieceMost);
+  const size_t step = table != nullptr ? kNamedLinePieceStep : kLinePieceMost - 1;
+  for (size_t start = 0; start + 1 < all.size(); start += step) {
+    const size_t end = std::min(all.size(), start + step + 1);
     const bool last = end == all.size();
     // A line of one piece hands its points on.
     std::vector<IntPoint> piece = start == 0 && last ? std::move(all)

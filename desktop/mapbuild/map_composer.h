@@ -53,7 +53,8 @@ class MapComposer {
   // Objects of the layer with the row's code; a name is recorded in the
   // row's table when the row keeps names and the name is not empty (a
   // point's always when the row keeps names). A line goes in pieces of at
-  // most kLinePieceMost points; its objects.
+  // most kLinePieceMost points, a named one of kNamedLinePieceStep + 1
+  // (map_set_plan.h); its objects.
   std::vector<int> Line(MapLayer& layer, const std::vector<LonLat>& points, const std::string& name,
                         std::vector<std::string> values = {});
   void Area(MapLayer& layer, const Polygon& polygon, const std::string& name);

@@ -33,6 +33,17 @@ inline constexpr double kBoxStep = 64;
 inline constexpr int32_t kIndexCell = 1024;
 // The most points a line object takes; longer lines are written in pieces.
 inline constexpr size_t kLinePieceMost = 4000;
+// Where a longer named line's pieces begin: every this many points, each
+// piece sharing its first point with the last of the piece before it. The
+// map view offers a line's name only on the first 255 screen points after
+// its first (its label point buffer), on its pieces from the second point
+// to the third (the fourth to the fifth ...): a named line is written in
+// objects of at most 255 points, each begun at an even point of the line,
+// so that every object offers the pieces the line's shape gave its name
+// (NamedLineShape) wherever it lies. Before, a winding river's or road's
+// name stood only near the start of its line (its first 255 points), and
+// past a 4,000-point piece the pieces offered were the gaps between them.
+inline constexpr size_t kNamedLinePieceStep = 254;
 // Layer ids: the base map's from 101 in row order; detail map m's from
 // 200 + 32 m.
 inline constexpr uint16_t kBaseFirstLayerId = 101;

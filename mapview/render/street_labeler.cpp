@@ -276,13 +276,23 @@ bool SegmentHitsRect(MapImagePoint p1, MapImagePoint p2, const ImageRect& rect, 
   };
   const int c1 = outcode(p1), c2 = outcode(p2);
   if (c1 == 0 || c2 == 0) return true;
-  if ((c1 & c2) != 0) return false;
-  const int crossed = c1 | c2;
   const MapImagePoint tl{left, top}, tr{right, top}, bl{left, bottom}, br{right, bottom};
-  return ((crossed & kLeft) != 0 && SegmentsConflict(p1, p2, tl, bl, threshold)) ||
-         ((crossed & kRight) != 0 && SegmentsConflict(p1, p2, tr, br, threshold)) ||
-         ((crossed & kAbove) != 0 && SegmentsConflict(p1, p2, tl, tr, threshold)) ||
-         ((crossed & kBelow) != 0 && SegmentsConflict(p1, p2, bl, br, threshold));
+  if (threshold <= 0) {
+    // Only a crossing counts: a segment wholly beyond one side misses, and
+    // one that enters crosses a side it passes.
+    if ((c1 & c2) != 0) return false;
+    const int crossed = c1 | c2;
+    return ((crossed & kLeft) != 0 && SegmentsConflict(p1, p2, tl, bl, 0)) ||
+           ((crossed & kRight) != 0 && SegmentsConflict(p1, p2, tr, br, 0)) ||
+           ((crossed & kAbove) != 0 && SegmentsConflict(p1, p2, tl, tr, 0)) ||
+           ((crossed & kBelow) != 0 && SegmentsConflict(p1, p2, bl, br, 0));
+  }
+  // Near counts too: a segment beyond one side (a name's line running
+  // along a label's top edge) comes nearest to one of the sides, which
+  // its end points' side alone does not tell. Before, such a segment was
+  // never near, and its name was written on the label's letters.
+  return SegmentsConflict(p1, p2, tl, tr, threshold) || SegmentsConflict(p1, p2, bl, br, threshold) ||
+         SegmentsConflict(p1, p2, tl, bl, threshold) || SegmentsConflict(p1, p2, tr, br, threshold);
 }
 
 void StreetLabeler::Reset() {

@@ -715,6 +715,34 @@ TEST_F(MapBuilderTest, TheFirstStartStandsAtTheLargestPlace) {
   }
 }
 
+// A city's extract smaller than the city's reach (München's old town, 5 by
+// 7 km, against 10 km on each side) starts on the extract, the place in
+// the middle: the extract's box fills most of the image's width or height.
+// Before, the view showed the whole reach, and the extract lay in its
+// middle as a patch of a fifth of the image, at a scale where only the
+// base map draws. A town's and a village's the same way.
+TEST_F(MapBuilderTest, TheFirstStartShowsAnExtractSmallerThanItsPlacesReachFillingTheView) {
+  const testing::TownLonLat centre = testing::TownToLonLat(0, 0);
+  for (const PlaceKind kind : {PlaceKind::kCity, PlaceKind::kTown, PlaceKind::kVillage}) {
+    SCOPED_TRACE(int(kind));
+    OsmModel model = Town();
+    model.places.push_back({kind, "Middleton", {centre.lon, centre.lat}, 2000000});
+    Open(BuildMapSet(model, nullptr, Options()));
+    if (::testing::Test::HasFatalFailure()) return;
+    set_->ShowStartupView();
+    ASSERT_NE(CurrentMapTransform(), nullptr);
+    const MapTransform& t = *CurrentMapTransform();
+    const MapPoint middle = t.ScreenToMap(192, 192);
+    EXPECT_NEAR(middle.X, centre.lon, 1e-3);
+    EXPECT_NEAR(-middle.Y, centre.lat, 1e-3);
+    const MapImagePointD sw = t.MapToScreenD(model.bounds.southWest.lon, -model.bounds.southWest.lat);
+    const MapImagePointD ne = t.MapToScreenD(model.bounds.northEast.lon, -model.bounds.northEast.lat);
+    const double share = std::max(std::abs(ne.x - sw.x), std::abs(ne.y - sw.y)) / 384;
+    EXPECT_GT(share, 0.45) << "the extract's box spans this much of the image";
+    EXPECT_LT(share, 2.5) << "and the view is not within the box alone";
+  }
+}
+
 TEST_F(MapBuilderTest, TwoBuildsAreTheSameByteForByteAndReportTheirStages) {
   std::vector<std::string> stages;
   const MapBuildResult again =
@@ -766,15 +794,15 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
     MapBuildResult built;
     std::vector<std::string> fingerprints;
   } cases[] = {
-      {"the town", Built(), {"basemap.vkx 32549 07313c15", "detail00.imi 62033 c5e9986c"}},
+      {"the town", Built(), {"basemap.vkx 32549 ff2e1416", "detail00.imi 62033 c5e9986c"}},
       {"split, with heights", BuildMapSet(Town(), &heights, split),
-       {"basemap.vkx 32569 f3c0a31c", "detail00.imi 200292 078411dc"}},
+       {"basemap.vkx 32569 0bdf8b1f", "detail00.imi 200292 078411dc"}},
       // A model handed over is taken apart as the maps are written (each
       // detail map lets its pieces go): the same bytes.
       {"the town, handed over", BuildMapSet(OsmModel(Town()), nullptr, Options()),
-       {"basemap.vkx 32549 07313c15", "detail00.imi 62033 c5e9986c"}},
+       {"basemap.vkx 32549 ff2e1416", "detail00.imi 62033 c5e9986c"}},
       {"split, with heights, handed over", BuildMapSet(OsmModel(Town()), &heights, split),
-       {"basemap.vkx 32569 f3c0a31c", "detail00.imi 200292 078411dc"}},
+       {"basemap.vkx 32569 0bdf8b1f", "detail00.imi 200292 078411dc"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.built.Ok()) << c.name << ": " << c.built.error;

@@ -154,5 +154,63 @@ TEST_F(WindingNamesTest, ALongWindingLinesNameStandsOnItsStraightStretchesAtEver
   }
 }
 
+// A long winding line (a street's run joined from its ways, a river of
+// a thousand points) offers its name only on the first 255 screen points
+// of a line object (the map view's label point buffer), on its pieces from
+// an odd point to the next. A street of ways of 1,000 nodes: straight
+// reaches of 500 m, where its run's name stands, between winding ones of
+// 1,500 m (a point every 15 m, 4 m to either side), 12 times. A view
+// centred on any straight reach shows the name whole there. Before, the
+// run was one object of 1,200 points and its name stood only on its first
+// reaches; past 4,000 points its next object began at an odd point and
+// offered the gaps beside the name's pieces.
+constexpr const char* kLongRoad = "Long Road";
+constexpr int kReaches = 12;
+constexpr double kReach = 500, kWinding = 1500, kWindingStep = 15, kWindingSide = 4;
+constexpr size_t kWayNodes = 1000;
+
+double ReachStart(int r) { return r * (kReach + kWinding); }
+
+std::string LongRoadXml() {
+  OsmXmlText osm;
+  std::vector<int64_t> road;
+  for (int r = 0; r < kReaches; ++r) {
+    const double x0 = ReachStart(r);
+    for (double d = 0; d < kReach; d += 20) road.push_back(osm.Node(x0 + d, 0));
+    int k = 0;
+    for (double d = 0; d < kWinding; d += kWindingStep, ++k)
+      road.push_back(osm.Node(x0 + kReach + d, k % 2 == 0 ? 0 : (k % 4 == 1 ? kWindingSide : -kWindingSide)));
+  }
+  road.push_back(osm.Node(ReachStart(kReaches), 0));
+  // Ways of kWayNodes nodes, each beginning where the one before ends.
+  for (size_t first = 0; first + 1 < road.size(); first += kWayNodes - 1) {
+    const size_t last = std::min(road.size(), first + kWayNodes);
+    osm.Way(std::vector<int64_t>(road.begin() + std::ptrdiff_t(first), road.begin() + std::ptrdiff_t(last)),
+            {{"highway", "residential"}, {"name", kLongRoad}});
+  }
+  return osm.Text();
+}
+
+class LongLineNameTest : public testing::ExtractSuiteTest<LongLineNameTest> {
+ public:
+  static constexpr const char* kExtractName = "long_road.osm";
+  static std::string ExtractXml() { return LongRoadXml(); }
+};
+
+TEST_F(LongLineNameTest, ALongWindingLinesNameStandsOnEveryStraightReachAlongIt) {
+  Open();
+  // About 103 points a reach and its winding: 255 points end in the third.
+  for (const int reach : {1, 5, 11}) {
+    SCOPED_TRACE(::testing::Message() << "the straight reach " << reach);
+    set_->ZoomToIndex(5);
+    const TownLonLat g = TownToLonLat(ReachStart(reach) + kReach / 2, 0);
+    CenterMapOn(g.lon, g.lat);
+    ApplyZoomLevel();
+    mapimage::DrawMapSetImage(*set_);
+    EXPECT_GE(WrittenName(kLongRoad, MapLabelTextFont()).WholeIn(mapimage::MapImageRgb(), {0, 383, 0, 383}), 1)
+        << "written whole";
+  }
+}
+
 }  // namespace winding_names_test
 }  // namespace ostrel

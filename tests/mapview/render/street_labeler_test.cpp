@@ -354,6 +354,66 @@ TEST_F(LabelTest, NamesStayOffPlacedLabels) {
   EXPECT_EQ(streets.NamesUsed(), 1u);
 }
 
+// A street name running beside a placed label, its line outside the
+// label's box but nearer than half its text's height: its letters would
+// lie on the label's ("Woodbridge Street" on "Clerkenwell", a street's
+// name on a lake's in a real city). Above, below, left and right of the
+// box, along x and upwards: near, the name goes; a text's height and more
+// away, it stays, and no letter of it lies in the box.
+TEST_F(LabelTest, ANameBesideAPlacedLabelKeepsItsLettersOffTheLabel) {
+  LabelManager& labels = GetLabelManager();
+  ASSERT_EQ(labels.Add(Label(kPointLabel, 190, 190, "Clerkenwell")), 1);
+  labels.Place();
+  ASSERT_EQ(labels.Count(), 1u);
+  const LabelRecord& placed = labels[0];
+  const ImageRect box{placed.CentreX - placed.BoxWidth / 2, placed.CentreY - placed.BoxHeight / 2,
+                      placed.CentreX - placed.BoxWidth / 2 + placed.BoxWidth,
+                      placed.CentreY - placed.BoxHeight / 2 + placed.BoxHeight};
+  StreetLabeler& streets = GetStreetLabeler();
+  streets.SetMetrics();
+  const int32_t h = streets.CharHeight(), w = streets.CharWidth();
+  ASSERT_GT(h, 4);
+  struct Side {
+    const char* what;
+    bool upright;  // the name written upwards, beside the box's left or right side
+    int sign;      // -1 above or left of the box, +1 below or right
+  } sides[] = {{"above", false, -1}, {"below", false, 1}, {"left", true, -1}, {"right", true, 1}};
+  for (const Side& side : sides) {
+    for (const int32_t off : {3, h / 2, h + 3}) {
+      SCOPED_TRACE(::testing::Message() << side.what << ", the line " << off << " pixels from the box, text height " << h);
+      streets.Reset();
+      MapImagePoint a, b;
+      if (!side.upright) {
+        const int32_t y = side.sign < 0 ? box.Top - off : box.Bottom + off;
+        a = {box.Left - 20, y};
+        b = {box.Right + 20, y};
+      } else {
+        const int32_t x = side.sign < 0 ? box.Left - off : box.Right + off;
+        a = {x, box.Bottom + 40};
+        b = {x, box.Top - 40};
+      }
+      ASSERT_EQ(streets.AddSegment(a, b, "Woodbridge Street"), 1);
+      streets.Place(labels);
+      const bool near = off <= h / 2;
+      ASSERT_EQ(streets.NamesUsed(), near ? 0u : 1u);
+      if (near) continue;
+      SurfacePoint at[32];
+      bool rotated = false;
+      const int n = streets.LayOut(streets.Name(0).Text, streets.Name(0).Segments[0], at, 32, rotated);
+      ASSERT_GT(n, 0);
+      ASSERT_EQ(rotated, side.upright);
+      for (int i = 0; i < n; ++i) {
+        // A letter's cell: along x from its position down, or upwards from
+        // it when rotated.
+        const ImageRect cell = rotated ? ImageRect{at[i].x, at[i].y - w, at[i].x + h, at[i].y}
+                                       : ImageRect{at[i].x, at[i].y, at[i].x + w, at[i].y + h};
+        EXPECT_FALSE(cell.Left < box.Right && box.Left < cell.Right && cell.Top < box.Bottom && box.Top < cell.Bottom)
+            << "letter " << i << " at " << at[i].x << "," << at[i].y;
+      }
+    }
+  }
+}
+
 TEST_F(LabelTest, AnUnreadableDeferredNameLosesItsSegments) {
   StreetLabeler& streets = GetStreetLabeler();
   char part[kLabelTextSize];
