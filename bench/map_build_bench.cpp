@@ -20,8 +20,17 @@
 // programs start none): exact for each process, with nothing of this
 // process in it. The goals:
 // the builder takes no longer than ogr2ogr and peaks under 1 GB; the label
-// says whether they are met. The child's own phases (read, build, write)
-// come back in a report file in its root.
+// says whether they are met and what differs between the two. The child's
+// own phases (read, build, write) come back in a report file in its root.
+//
+// What differs: both read the same PBF on the same cores and write a file
+// of about the same size (16 MB at 1,000 towns), and both start with the
+// same libraries loaded (GDAL's). ogr2ogr copies the extract's features and
+// tags into a GeoPackage's tables (with their spatial indexes) as they
+// come; the builder also joins the streets, places the houses, cuts the
+// region into maps, finds where names go and writes the name and address
+// tables, and it flushes each file to the disk before renaming it into
+// place (fsync), which ogr2ogr does not do.
 //
 // The render: the map set of the 100 towns beside a smaller map of the same
 // objects in view, each opened from its device root as start-up opens it,
@@ -301,7 +310,8 @@ void BM_BuildBesideOgr2ogr(benchmark::State& state) {
   state.counters["set_kb"] = ReportValue(root, "bytes") / 1024.0;
   const bool inTime = toolSeconds <= ogrSeconds, inMemory = std::max(toolPeak, libraryPeak) < kMemoryGoalMb;
   state.SetLabel(std::string("builder ") + (inTime ? "no slower than" : "SLOWER than") + " ogr2ogr, " +
-                 (inMemory ? "under" : "OVER") + " 1 GB");
+                 (inMemory ? "under" : "OVER") + " 1 GB (peer: ogr2ogr -f GPKG of the same PBF on the same cores; " +
+                 "it converts features and does not fsync)");
 }
 
 // The sizes: 1, 100, 1,000, 8,000 and 32,000 towns (the large ones once

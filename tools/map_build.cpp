@@ -58,6 +58,7 @@
 #include "session/session_hooks.h"
 #include "desktop/common/code_page_names.h"
 #include "desktop/common/counted_words.h"
+#include "desktop/common/large_pages.h"
 #include "desktop/common/temporary_folder.h"
 #include "desktop/common/tool_command_line.h"
 #include "desktop/mapbuild/map_builder.h"
@@ -550,6 +551,13 @@ int main(int argc, char** argv) {
   Arguments given;
   if (const std::optional<std::string> wrong = ArgumentsOf(command, given)) return WrongCommandLine(kHelp, *wrong);
   const Arguments* arguments = &given;
+  // A large extract is built with the allocator's large pages: the tool
+  // starts again with them before it does anything else.
+  {
+    std::error_code unknown;
+    const uintmax_t extractBytes = fs::file_size(arguments->osm, unknown);
+    if (!unknown) ostrel::desktop::StartAgainWithLargePages(argv, extractBytes);
+  }
   // A store that MEMORY.DAT could not carry ends the tool as it ends the
   // program (told on standard error).
   if (!ostrel::InstallSessionHooks()) return kRootUnwritable;

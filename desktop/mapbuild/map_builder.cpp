@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -97,10 +98,13 @@ struct BuiltMap {
 
 // The detail maps, up to `threads` of them built at once (each map alone
 // makes its bytes, so the set is the same whatever the count); handed to
-// `take` one by one in their order as they are done. A map is begun only
-// while fewer than `threads` maps are built or waiting to be taken, so that
-// the maps' files never stand more than that many at once however far the
-// building runs ahead of the taking.
+// `take` one by one in their order as they are done, by whichever thread
+// finds the next one done (never two at once). A map is begun only while
+// fewer than `threads` maps are built or waiting to be taken, so that the
+// maps' files never stand more than that many at once however far the
+// building runs ahead of the taking. A thread that finished a map takes it
+// (and those done after it) itself rather than wait for another thread to
+// finish its own map first: otherwise a core waits idle for the window.
 class DetailMapWorkers {
  public:
   // With a piece spool, each map reads back the pieces it draws.
@@ -108,71 +112,74 @@ class DetailMapWorkers {
                    const mapbuild::PieceSpool* pieceSpool)
       : state_(state), pieces_(pieces), parts_(parts), pieceSpool_(pieceSpool), built_(parts.size()) {}
 
-  template <typename Take>
-  void Run(unsigned threads, Take take) {
+  // take(m, map) is called for the maps in their order, one call at a time.
+  using Take = std::function<void(size_t, BuiltMap&)>;
+  void Run(unsigned threads, const Take& take) {
     window_ = std::max(1u, threads);
+    take_ = &take;
     std::vector<std::thread> workers;
     for (unsigned t = 1; t < std::min<size_t>(window_, parts_.size()); ++t) workers.emplace_back([this] { Work(); });
-    // This thread takes the maps in order, and builds one itself while the
-    // next to take is not done.
-    std::exception_ptr failure;
-    for (size_t m = 0; m < parts_.size() && !failure; ++m) {
-      BuiltMap map;
-      for (;;) {
-        size_t k = 0;
-        {
-          std::unique_lock<std::mutex> lock(mutex_);
-          doneOne_.wait(lock, [&] { return built_[m].done || MayBegin(); });
-          if (built_[m].done) {
-            map = std::move(built_[m]);
-            break;
-          }
-          k = next_++;
-        }
-        BuildOne(k);
-      }
-      if (map.failure) {
-        failure = map.failure;
-      } else {
-        // A map that cannot be taken (its spool not written) stops the
-        // build once the workers are joined.
-        try {
-          take(m, map);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        taken_ = m + 1;
-      }
-      doneOne_.notify_all();
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    doneOne_.notify_all();
+    Work();
     for (std::thread& worker : workers) worker.join();
-    if (failure) std::rethrow_exception(failure);
+    take_ = nullptr;
+    if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
   // Whether another map may be begun (under the lock).
   bool MayBegin() const { return !stop_ && next_ < parts_.size() && next_ < taken_ + window_; }
+  // Whether the next map in order waits to be taken by this thread (under
+  // the lock).
+  bool MayTake() const { return !stop_ && !taking_ && taken_ < parts_.size() && built_[taken_].done; }
 
-  // Builds maps as the window lets it, until none is left.
+  // Takes the maps done in order, and builds maps as the window lets it,
+  // until every map is taken or the build stops.
   void Work() {
     for (;;) {
       size_t m = 0;
+      BuiltMap map;
+      bool build = false;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        doneOne_.wait(lock, [&] { return stop_ || next_ >= parts_.size() || MayBegin(); });
-        if (!MayBegin()) return;
-        m = next_++;
+        doneOne_.wait(lock, [&] { return stop_ || taken_ >= parts_.size() || MayTake() || MayBegin(); });
+        if (MayTake()) {
+          m = taken_;
+          map = std::move(built_[m]);
+          taking_ = true;
+        } else if (MayBegin()) {
+          m = next_++;
+          build = true;
+        } else {
+          return;
+        }
       }
-      BuildOne(m);
+      if (build) BuildOne(m);
+      else TakeOne(m, map);
     }
+  }
+
+  // Hands map m (built, next in order) to take; a map that failed or that
+  // cannot be taken (its spool not written) stops the build once the
+  // threads are joined.
+  void TakeOne(size_t m, BuiltMap& map) {
+    std::exception_ptr failure = map.failure;
+    if (!failure) {
+      try {
+        (*take_)(m, map);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      taken_ = m + 1;
+      taking_ = false;
+      if (failure) {
+        failure_ = failure;
+        stop_ = true;
+      }
+    }
+    doneOne_.notify_all();
   }
 
   void BuildOne(size_t m) {
@@ -205,10 +212,13 @@ class DetailMapWorkers {
   const std::vector<mapbuild::DetailContent>& parts_;
   const mapbuild::PieceSpool* pieceSpool_;
   std::vector<BuiltMap> built_;
+  const Take* take_ = nullptr;
   size_t window_ = 1;
   size_t next_ = 0;   // the next map to begin
   size_t taken_ = 0;  // the maps taken so far
+  bool taking_ = false;  // a thread is taking map taken_
   bool stop_ = false;
+  std::exception_ptr failure_;  // the first failure, thrown once joined
   std::mutex mutex_;
   std::condition_variable doneOne_;
 };

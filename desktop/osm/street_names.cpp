@@ -140,30 +140,76 @@ void HighwayStore::Fit() {
 
 namespace {
 
-// The node ids that the ways use more than once, sorted: a copy of the
-// ids sorted, of which only those that repeat are kept.
-std::vector<int64_t> SharedNodes(const std::vector<int64_t>& nodeIds) {
-  std::vector<int64_t> sorted(nodeIds);
-  std::sort(sorted.begin(), sorted.end());
-  size_t kept = 0;
-  for (size_t k = 1; k < sorted.size(); ++k)
-    if (sorted[k] == sorted[k - 1] && (kept == 0 || sorted[kept - 1] != sorted[k])) sorted[kept++] = sorted[k];
-  sorted.resize(kept);
-  sorted.shrink_to_fit();
-  return sorted;
+// The node ids that the ways use more than once: sorted, with a filter of
+// one bit a hashed id in front of their search. Most of a way's nodes are
+// used once, and the filter answers for nearly all of them with one read
+// instead of a binary search through the shared ids.
+class SharedNodes {
+ public:
+  // A copy of the ids sorted, of which only those that repeat are kept.
+  explicit SharedNodes(const std::vector<int64_t>& nodeIds) : sorted_(nodeIds) {
+    std::sort(sorted_.begin(), sorted_.end());
+    size_t kept = 0;
+    for (size_t k = 1; k < sorted_.size(); ++k)
+      if (sorted_[k] == sorted_[k - 1] && (kept == 0 || sorted_[kept - 1] != sorted_[k])) sorted_[kept++] = sorted_[k];
+    sorted_.resize(kept);
+    sorted_.shrink_to_fit();
+    // At least 16 bits a shared id: about one id in 16 used once passes.
+    while ((size_t(1) << bitsLog2_) < 16 * sorted_.size()) ++bitsLog2_;
+    filter_.assign((size_t(1) << bitsLog2_) / 64, 0);
+    for (int64_t id : sorted_) {
+      const uint64_t bit = Bit(id);
+      filter_[bit / 64] |= uint64_t(1) << (bit % 64);
+    }
+  }
+
+  bool Contains(int64_t id) const {
+    const uint64_t bit = Bit(id);
+    if ((filter_[bit / 64] >> (bit % 64) & 1) == 0) return false;
+    return std::binary_search(sorted_.begin(), sorted_.end(), id);
+  }
+
+ private:
+  uint64_t Bit(int64_t id) const { return (uint64_t(id) * 0x9E3779B97F4A7C15ull) >> (64 - bitsLog2_); }
+
+  std::vector<int64_t> sorted_;
+  std::vector<uint64_t> filter_;
+  int bitsLog2_ = 6;
+};
+
+// The inner positions (1 .. nodes - 2) of every way at which it is cut,
+// the ways' one after another: their inner nodes that are shared.
+struct WayCuts {
+  std::vector<uint32_t> positions;
+  std::vector<size_t> first;  // a way's first position; one more at the end
+
+  std::span<const uint32_t> Of(size_t way) const { return {positions.data() + first[way], first[way + 1] - first[way]}; }
+};
+
+WayCuts CutsOf(const HighwayStore& ways) {
+  const SharedNodes shared(ways.AllNodeIds());
+  WayCuts cuts;
+  cuts.first.reserve(ways.Ways().size() + 1);
+  for (const auto& way : ways.Ways()) {
+    cuts.first.push_back(cuts.positions.size());
+    const std::span<const int64_t> nodeIds = ways.NodeIds(way);
+    for (size_t k = 1; k + 1 < nodeIds.size(); ++k)
+      if (shared.Contains(nodeIds[k])) cuts.positions.push_back(uint32_t(k));
+  }
+  cuts.first.push_back(cuts.positions.size());
+  cuts.positions.shrink_to_fit();
+  return cuts;
 }
 
-// The way's pieces (first and last node) between its inner nodes that
-// are shared.
+// The way's pieces (first and last node) between its cuts.
 template <typename Piece>
-void ForEachPiece(std::span<const int64_t> nodeIds, const std::vector<int64_t>& shared, Piece&& piece) {
+void ForEachPiece(size_t nodes, std::span<const uint32_t> cuts, Piece&& piece) {
   size_t start = 0;
-  for (size_t k = 1; k + 1 < nodeIds.size(); ++k) {
-    if (!std::binary_search(shared.begin(), shared.end(), nodeIds[k])) continue;
-    piece(start, k);
+  for (uint32_t k : cuts) {
+    piece(start, size_t(k));
     start = k;
   }
-  piece(start, nodeIds.size() - 1);
+  piece(start, nodes - 1);
 }
 
 // A street of the way's name and class; a composite name longer than the
@@ -189,7 +235,7 @@ Street NewStreet(const HighwayStore& ways, const HighwayStore::Way& way, const S
 }  // namespace
 
 void BuildStreets(HighwayStore ways, OsmModel& model, const LongNameSink& longName) {
-  std::vector<int64_t> shared = SharedNodes(ways.AllNodeIds());
+  const WayCuts cuts = CutsOf(ways);
   std::vector<std::string> names;
   for (const auto& name : ways.Names())
     if (!name.empty()) names.push_back(name);
@@ -202,7 +248,8 @@ void BuildStreets(HighwayStore ways, OsmModel& model, const LongNameSink& longNa
   streetOfWay.reserve(ways.Ways().size());
   std::vector<size_t> segmentCounts;
   std::map<std::pair<uint32_t, RoadClass>, uint32_t> streetOf;
-  for (const auto& way : ways.Ways()) {
+  for (size_t w = 0; w < ways.Ways().size(); ++w) {
+    const HighwayStore::Way& way = ways.Ways()[w];
     auto [it, added] = streetOf.try_emplace({way.name, way.roadClass}, static_cast<uint32_t>(model.streets.size()));
     if (added) {
       model.streets.push_back(NewStreet(ways, way, model.words, longName));
@@ -210,7 +257,7 @@ void BuildStreets(HighwayStore ways, OsmModel& model, const LongNameSink& longNa
     }
     const uint32_t street = it->second;
     streetOfWay.push_back(street);
-    ForEachPiece(ways.NodeIds(way), shared, [&](size_t, size_t) { ++segmentCounts[street]; });
+    segmentCounts[street] += cuts.Of(w).size() + 1;
   }
   model.streets.shrink_to_fit();
   for (size_t s = 0; s < model.streets.size(); ++s) model.streets[s].segments.reserve(segmentCounts[s]);
@@ -219,7 +266,7 @@ void BuildStreets(HighwayStore ways, OsmModel& model, const LongNameSink& longNa
     const HighwayStore::Way& way = ways.Ways()[w];
     const std::span<const LonLat> points = ways.Points(way);
     auto& segments = model.streets[streetOfWay[w]].segments;
-    ForEachPiece(ways.NodeIds(way), shared, [&](size_t from, size_t to) {
+    ForEachPiece(way.nodes, cuts.Of(w), [&](size_t from, size_t to) {
       StreetSegment& segment = segments.emplace_back();
       segment.wayId = way.id;
       segment.points.assign(points.begin() + static_cast<std::ptrdiff_t>(from),

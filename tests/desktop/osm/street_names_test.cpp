@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 namespace ostrel::desktop {
 namespace street_names_test {
 
@@ -102,6 +105,55 @@ TEST(StreetNames, BuildsStreetsFromTheHighwaysCutAtTheirCrossings) {
     }
   }
   EXPECT_EQ(model.streets[1].name, (StreetName{"Main", "St", "N", ""}));
+}
+
+// A network of thousands of ways, some of their nodes used by several and
+// some by one alone, with ids small and far beyond 32 bits: every way is
+// cut at exactly the inner nodes used more than once, as counting the uses
+// of each id says. (The shared nodes are looked up through a filter of
+// hashed ids: one that answered "not shared" for a shared node would leave
+// a crossing uncut.)
+TEST(StreetNames, ALargeNetworkIsCutAtEveryNodeUsedTwiceAndNowhereElse) {
+  for (const int64_t base : {int64_t{1}, int64_t{1} << 40}) {
+    SCOPED_TRACE(base);
+    std::mt19937 random(7);
+    std::vector<std::vector<int64_t>> ways(3000);
+    std::map<int64_t, int> uses;
+    for (auto& nodes : ways) {
+      nodes.resize(2 + random() % 30);
+      for (int64_t& node : nodes) {
+        // Half the nodes drawn from a pool the ways share, half the way's own.
+        node = random() % 2 == 0 ? base + int64_t(random() % 20000) : base + 1000000 + int64_t(random());
+        ++uses[node];
+      }
+    }
+    HighwayStore store;
+    const auto at = [&](int64_t node) { return LonLat{double(node - base) * 1e-8, 46.0}; };
+    for (size_t w = 0; w < ways.size(); ++w) {
+      std::vector<LonLat> points;
+      for (int64_t node : ways[w]) points.push_back(at(node));
+      store.Add(int64_t(w), RoadClass::kStreet, "", ways[w], points);
+    }
+    OsmModel model;
+    BuildStreets(std::move(store), model, [](const std::string&, const std::string&) {});
+    std::vector<std::pair<int64_t, std::vector<LonLat>>> expected;  // way, points
+    for (size_t w = 0; w < ways.size(); ++w) {
+      std::vector<LonLat> segment = {at(ways[w][0])};
+      for (size_t k = 1; k < ways[w].size(); ++k) {
+        segment.push_back(at(ways[w][k]));
+        if (k + 1 < ways[w].size() && uses[ways[w][k]] < 2) continue;
+        expected.emplace_back(int64_t(w), segment);
+        segment = {at(ways[w][k])};
+      }
+    }
+    ASSERT_EQ(model.streets.size(), 1u);
+    const std::vector<StreetSegment>& segments = model.streets[0].segments;
+    ASSERT_EQ(segments.size(), expected.size());
+    for (size_t k = 0; k < segments.size(); ++k) {
+      ASSERT_EQ(segments[k].wayId, expected[k].first) << "segment " << k;
+      ASSERT_EQ(segments[k].points, expected[k].second) << "segment " << k;
+    }
+  }
 }
 
 // A composite name longer than the tables take is reported with its way
