@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     format = *named;
   }
 
+  RegisterExportDrivers();
   std::string error;
   ExportedJob exported;
   if (!exported.Read(job, error)) {

@@ -1,5 +1,6 @@
 #include "desktop/export/exported_job.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "desktop/common/code_page_names.h"
@@ -109,10 +110,13 @@ class SideRecords : public JobLoadObserver {
   void OnEntrySelected(int entry, bool appended) override {
     if (appended) {
       // Room for every feature the header announced (the loader reserved
-      // its entries so): a job holds thousands.
+      // its entries so): a job holds thousands. The loader's room grows a
+      // thousand entries at a time; this grows at least twofold, so that a
+      // job of tens of thousands of features is not moved at every step.
       if (features.capacity() < size_t(document_.entries.Capacity())) {
-        features.reserve(document_.entries.Capacity());
-        followed.reserve(document_.entries.Capacity());
+        const size_t room = std::max(size_t(document_.entries.Capacity()), 2 * features.capacity());
+        features.reserve(room);
+        followed.reserve(room);
       }
       features.resize(size_t(entry) + 1);
       followed.resize(size_t(entry) + 1);

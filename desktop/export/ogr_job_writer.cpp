@@ -717,6 +717,11 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
 
 }  // namespace
 
+void RegisterExportDrivers() {
+  // One for each driver kFormats names.
+  RegisterOnlyGdalDrivers({RegisterOGRGeoPackage, RegisterOGRGeoJSON, RegisterOGRShape, RegisterOGRCSV, RegisterOGRKML});
+}
+
 bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, ExportFormat format,
                     ExportReport& report, std::string& error) {
   namespace fs = std::filesystem;
