@@ -51,12 +51,26 @@ struct RemovedRecords {
   std::vector<std::string> tagTexts;
 };
 
+// The fewest bytes of a feature's entry record (type, two reserved bytes,
+// its id and type, its check sum), and the most entries a job holds (an
+// entry id is 16 bits).
+constexpr uintmax_t kLeastEntryBytes = 10;
+constexpr uintmax_t kMostEntries = 65536;
+
 class SideRecords : public JobLoadObserver {
  public:
   // The features go straight into `features` (the job's own), their side
   // records into `followed`, one for one.
-  SideRecords(const JobDocument& document, std::vector<ExportedFeature>& features)
-      : features(features), document_(document) {}
+  // Room is taken at once for the most features a file of `fileBytes` can
+  // hold (each an entry record of kLeastEntryBytes at least, and no more
+  // than a job's entries), so that the features are never moved while the
+  // job is read: the room beyond the features read is never touched.
+  SideRecords(const JobDocument& document, std::vector<ExportedFeature>& features, uintmax_t fileBytes)
+      : features(features), document_(document) {
+    const size_t most = size_t(std::min<uintmax_t>(fileBytes / kLeastEntryBytes + 1, kMostEntries));
+    features.reserve(most);
+    followed.reserve(most);
+  }
 
   std::vector<ExportedFeature>& features;
   std::vector<FollowedRecords> followed;
@@ -109,15 +123,6 @@ class SideRecords : public JobLoadObserver {
 
   void OnEntrySelected(int entry, bool appended) override {
     if (appended) {
-      // Room for every feature the header announced (the loader reserved
-      // its entries so): a job holds thousands. The loader's room grows a
-      // thousand entries at a time; this grows at least twofold, so that a
-      // job of tens of thousands of features is not moved at every step.
-      if (features.capacity() < size_t(document_.entries.Capacity())) {
-        const size_t room = std::max(size_t(document_.entries.Capacity()), 2 * features.capacity());
-        features.reserve(room);
-        followed.reserve(room);
-      }
       features.resize(size_t(entry) + 1);
       followed.resize(size_t(entry) + 1);
     }
@@ -383,8 +388,9 @@ bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error)
   removed_.clear();
   document_.Clear();
   source_ = jobFile;
-  if (!JobFileSize(jobFile, error)) return false;
-  SideRecords side(document_, features_);
+  const std::optional<uintmax_t> size = JobFileSize(jobFile, error);
+  if (!size) return false;
+  SideRecords side(document_, features_, *size);
   session::JobFileFacts facts;
   if (!LoadJob(jobFile, document_, side, facts, error)) {
     features_.clear();
