@@ -100,7 +100,10 @@ int main(int argc, char** argv) {
   UseLargePagesForHeap(size_t(64 << 20) + size_t(std::min<uintmax_t>(ignored ? 0 : jobBytes, 96 << 20)) * 4);
   RegisterExportDrivers();
   std::string error;
-  ExportedJob exported;
+  // Held to the end and given back with the process: a job's tens of
+  // thousands of features are not freed one by one on the way out.
+  static ExportedJob* const held = new ExportedJob;
+  ExportedJob& exported = *held;
   if (!exported.Read(job, error)) {
     std::fprintf(stderr, "job_export: %s\n", error.c_str());
     return kNothingWritten;
