@@ -11,12 +11,15 @@
 // refuses gives an error and no output, and so does a job that does not
 // hold what its header and records promise, unless --partial asks for what
 // it holds. Prints what it wrote: the features of each type.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "desktop/common/counted_words.h"
+#include "desktop/common/large_pages.h"
 #include "desktop/common/tool_command_line.h"
 #include "desktop/export/exported_job.h"
 #include "desktop/export/ogr_job_writer.h"
@@ -89,8 +92,18 @@ int main(int argc, char** argv) {
     format = *named;
   }
 
+  // The job read and its features written take tens of megabytes of heap
+  // for a job of tens of thousands of features: four times the job's size
+  // and 64 MB more.
+  std::error_code ignored;
+  const uintmax_t jobBytes = std::filesystem::file_size(job, ignored);
+  UseLargePagesForHeap(size_t(64 << 20) + size_t(std::min<uintmax_t>(ignored ? 0 : jobBytes, 96 << 20)) * 4);
+  RegisterExportDrivers();
   std::string error;
-  ExportedJob exported;
+  // Held to the end and given back with the process: a job's tens of
+  // thousands of features are not freed one by one on the way out.
+  static ExportedJob* const held = new ExportedJob;
+  ExportedJob& exported = *held;
   if (!exported.Read(job, error)) {
     std::fprintf(stderr, "job_export: %s\n", error.c_str());
     return kNothingWritten;

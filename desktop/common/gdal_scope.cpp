@@ -15,11 +15,21 @@ void CPL_STDCALL KeepFirstFailure(CPLErr level, CPLErrorNum, const char* message
   }
 }
 
+std::once_flag registered;
+
 }  // namespace
 
 void RegisterGdalDrivers() {
-  static std::once_flag registered;
   std::call_once(registered, [] { GDALAllRegister(); });
+}
+
+bool RegisterOnlyGdalDrivers(std::initializer_list<void (*)()> registrars) {
+  bool only = false;
+  std::call_once(registered, [&] {
+    for (void (*registrar)() : registrars) registrar();
+    only = true;
+  });
+  return only;
 }
 
 QuietGdal::QuietGdal() : outerFirstFailure_(std::move(firstFailure)) {

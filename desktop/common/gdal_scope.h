@@ -5,6 +5,7 @@
 // fail for want of what it should have made: the last message would hide
 // the cause). The tool says what went wrong, naming the user's paths.
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,12 @@ namespace ostrel::desktop {
 
 // GDALAllRegister, once a process.
 void RegisterGdalDrivers();
+// In place of all of them, only the drivers these functions register
+// (RegisterOGRGeoPackage ...), once a process and before GDAL is first
+// used: a tool that writes a few formats spares the start-up of some two
+// hundred drivers. False when the drivers were registered already (then
+// all of them stay).
+bool RegisterOnlyGdalDrivers(std::initializer_list<void (*)()> registrars);
 
 struct GdalDatasetCloser {
   void operator()(GDALDataset* dataset) const { GDALClose(dataset); }

@@ -1,18 +1,29 @@
-// A tool that works through a large input in memory starts again with the C
-// library's allocator asking the system for large pages (2 MB transparent
-// huge pages): a region's build touches a gigabyte of fresh memory, and its
-// page faults on 4 KB pages took much of its processor time (large pages
-// halve the faults of a build of 8,000 towns and take about a fifth off its
-// time). The allocator takes the wish only from the environment at
-// start (GLIBC_TUNABLES), so the tool runs itself again with it added; the
-// output is the same bytes either way.
+// Large pages (2 MB transparent huge pages) for the memory a desktop tool is
+// about to fill. A tool that works through a large input in memory touches
+// tens of megabytes to a gigabyte of fresh heap one 4 KB page fault at a
+// time; on a virtual machine each fault costs the host's work too, and the
+// faults took a third of an export's time and much of a region's build.
+// Two ways, by the kind of tool:
+// - A tool on one thread (the export) grows its one heap once by the room
+//   it will fill and marks that room for large pages (UseLargePagesForHeap).
+// - A tool on several threads (the map builder) fills heaps the allocator
+//   makes for its threads as well; the allocator takes the wish for all of
+//   them only from the environment at start (GLIBC_TUNABLES), so the tool
+//   runs itself again with it added (StartAgainWithLargePages).
+// The output is the same bytes either way.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace ostrel::desktop {
+
+// Grows the heap by `bytes` now and asks for large pages there. False
+// (nothing changed but the allocator's growth step) where the heap cannot
+// be grown so: another allocator (a sanitizer's), or no room for it.
+bool UseLargePagesForHeap(size_t bytes);
 
 // Inputs from this size on are worth the second start (about 0.2 s of
 // loading the libraries again).

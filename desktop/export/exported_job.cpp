@@ -1,5 +1,6 @@
 #include "desktop/export/exported_job.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "desktop/common/code_page_names.h"
@@ -29,10 +30,9 @@ FixMode FixModeOf(uint16_t satellitesAndFlags) {
 using RecordValue = std::variant<int32_t, double, std::string>;
 
 // What a feature's records say beyond the model and beyond ExportedFeature's
-// finished facts, kept beside it while the job is read: the import's texts,
-// the values first written and those the device reads back.
+// finished facts, kept beside it while the job is read: the values first
+// written and those the device reads back.
 struct FollowedRecords {
-  std::vector<std::string> tagTexts;
   std::vector<RecordValue> first;
   bool firstDone = false;  // its first block record read
   // The values the device reads back from the feature's value offset: the
@@ -44,23 +44,35 @@ struct FollowedRecords {
   int typeIndex = -1;            // its feature type's, as it was appended
 };
 
-// The import's texts of a feature the crew deleted, with its type.
-struct RemovedRecords {
-  int typeIndex = -1;
-  std::vector<std::string> tagTexts;
-};
+// The fewest bytes of a feature's entry record (type, two reserved bytes,
+// its id and type, its check sum), and the most entries a job holds (an
+// entry id is 16 bits).
+constexpr uintmax_t kLeastEntryBytes = 10;
+constexpr uintmax_t kMostEntries = 65536;
 
 class SideRecords : public JobLoadObserver {
  public:
   // The features go straight into `features` (the job's own), their side
   // records into `followed`, one for one.
-  SideRecords(const JobDocument& document, std::vector<ExportedFeature>& features)
-      : features(features), document_(document) {}
+  // Room is taken at once for the most features a file of `fileBytes` can
+  // hold (each an entry record of kLeastEntryBytes at least, and no more
+  // than a job's entries), so that the features are never moved while the
+  // job is read: the room beyond the features read is never touched.
+  SideRecords(const JobDocument& document, std::vector<ExportedFeature>& features, uintmax_t fileBytes)
+      : features(features), document_(document) {
+    const size_t most = size_t(std::min<uintmax_t>(fileBytes / kLeastEntryBytes + 1, kMostEntries));
+    features.reserve(most);
+    followed.reserve(most);
+  }
 
   std::vector<ExportedFeature>& features;
   std::vector<FollowedRecords> followed;
   std::vector<std::string> jobTexts;  // tagged records outside any feature
-  std::vector<RemovedRecords> removed;  // deleted features that the import carried
+  // A feature's import texts are read as they come, each into its feature
+  // (they follow its entry record), and not kept: what the import carried
+  // of the features the crew deleted goes to `removed`.
+  OriginReader featureTexts;
+  std::vector<RemovedFeature> removed;
 
   void OnRecord(const JobRecord& record, int entry) override {
     const bool known = entry >= 0 && size_t(entry) < features.size();
@@ -88,8 +100,11 @@ class SideRecords : public JobLoadObserver {
         if (side) side->firstDone = true;
         break;
       case kJobRecordTaggedValue:
-        if (side) side->tagTexts.push_back(static_cast<const TaggedValueRecord&>(record).text);
-        else if (entry < 0) jobTexts.push_back(static_cast<const TaggedValueRecord&>(record).text);
+        if (feature != nullptr) {
+          if (featureTexts.Error().empty()) {
+            featureTexts.AddFeatureText(static_cast<const TaggedValueRecord&>(record).text, feature->origin);
+          }
+        } else if (entry < 0) jobTexts.push_back(static_cast<const TaggedValueRecord&>(record).text);
         break;
       case kJobRecordMenuValue:
       case kJobRecordNumericValue:
@@ -108,12 +123,6 @@ class SideRecords : public JobLoadObserver {
 
   void OnEntrySelected(int entry, bool appended) override {
     if (appended) {
-      // Room for every feature the header announced (the loader reserved
-      // its entries so): a job holds thousands.
-      if (features.capacity() < size_t(document_.entries.Capacity())) {
-        features.reserve(document_.entries.Capacity());
-        followed.reserve(document_.entries.Capacity());
-      }
       features.resize(size_t(entry) + 1);
       followed.resize(size_t(entry) + 1);
     }
@@ -160,7 +169,9 @@ class SideRecords : public JobLoadObserver {
   void OnEntryRemoved(int entry) override {
     if (size_t(entry) < features.size()) {
       FollowedRecords& side = followed[size_t(entry)];
-      if (!side.tagTexts.empty()) removed.push_back({side.typeIndex, std::move(side.tagTexts)});
+      if (features[size_t(entry)].origin.carried) {
+        removed.push_back({side.typeIndex, std::move(features[size_t(entry)].origin)});
+      }
       features.erase(features.begin() + entry);
       followed.erase(followed.begin() + entry);
     }
@@ -379,8 +390,9 @@ bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error)
   removed_.clear();
   document_.Clear();
   source_ = jobFile;
-  if (!JobFileSize(jobFile, error)) return false;
-  SideRecords side(document_, features_);
+  const std::optional<uintmax_t> size = JobFileSize(jobFile, error);
+  if (!size) return false;
+  SideRecords side(document_, features_, *size);
   session::JobFileFacts facts;
   if (!LoadJob(jobFile, document_, side, facts, error)) {
     features_.clear();
@@ -396,24 +408,18 @@ bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error)
     ExportedFeature& feature = features_[i];
     FollowedRecords& records = side.followed[i];
     feature.entry = &document_.entries[i];
-    for (const std::string& text : records.tagTexts) {
-      if (origin.Error().empty()) origin.AddFeatureText(text, feature.origin);
-    }
     SetValues(document_, records, feature);
     records = FollowedRecords{};  // read: what the values were made of goes
   }
-  for (const RemovedRecords& records : side.removed) {
-    RemovedFeature gone{records.typeIndex, {}};
-    for (const std::string& text : records.tagTexts) {
-      if (origin.Error().empty()) origin.AddFeatureText(text, gone.origin);
-    }
-    if (gone.origin.carried) removed_.push_back(std::move(gone));
-  }
-  if (!origin.Error().empty()) {
-    removed_.clear();
-    missing.push_back("its import records are damaged (" + origin.Error() + "): written as a job of the device");
-  } else if (origin.HasOrigin()) {
-    origin_ = origin.Origin();
+  // The job's own import records are told first, then its features'.
+  const std::string damage = !origin.Error().empty() ? origin.Error() : side.featureTexts.Error();
+  if (!damage.empty()) {
+    // A job of the device: no feature carries anything.
+    for (ExportedFeature& feature : features_) feature.origin = FeatureOrigin{};
+    missing.push_back("its import records are damaged (" + damage + "): written as a job of the device");
+  } else {
+    removed_ = std::move(side.removed);
+    if (origin.HasOrigin()) origin_ = origin.Origin();
   }
   missing_ = std::move(missing);
   return true;

@@ -491,8 +491,8 @@ class LayerWriter {
     }
     // Null, not unset: a format that leaves unset fields out (GeoJSON)
     // keeps the field.
-    for (int field = 0; field < row->GetFieldCount(); ++field) {
-      if (!row->IsFieldSet(field)) row->SetFieldNull(field);
+    for (int field = 0, fields = row->GetFieldCount(); field < fields; ++field) {
+      if (OGRField* raw = row->GetRawFieldRef(field); OGR_RawField_IsUnset(raw)) OGR_RawField_SetNull(raw);
     }
     for (int field : leaveUnset) row->UnsetField(field);
     if (geometry) row->SetGeometryDirectly(geometry.release());
@@ -716,6 +716,11 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
 }
 
 }  // namespace
+
+void RegisterExportDrivers() {
+  // One for each driver kFormats names.
+  RegisterOnlyGdalDrivers({RegisterOGRGeoPackage, RegisterOGRGeoJSON, RegisterOGRShape, RegisterOGRCSV, RegisterOGRKML});
+}
 
 bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, ExportFormat format,
                     ExportReport& report, std::string& error) {

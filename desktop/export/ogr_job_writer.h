@@ -88,6 +88,11 @@ std::vector<std::string> ExportLayerNames(const JobDocument& document);
 // in a folder format.
 std::vector<std::string> ExportLayerNames(const JobDocument& document, const JobOrigin* origin, bool fileNames);
 
+// Registers GDAL's drivers of the export's formats and no other, when GDAL
+// has none yet (a tool's start; a process that registered every driver
+// keeps them).
+void RegisterExportDrivers();
+
 // Writes the export to OUT. False with the error in `error` (naming OUT,
 // never a temporary name) when nothing was written: OUT's folder missing,
 // OUT the job file itself, a folder OUT that holds what an export did not

@@ -112,6 +112,9 @@ StorageFile* StorageOpenHostRead(const std::filesystem::path& path) {
   // of a megabyte takes it in a few reads rather than one per 4 KB.
   file->buffer.reset(new (std::nothrow) char[kHostReadBuffer]);
   if (file->buffer) std::setvbuf(file->stream, file->buffer.get(), _IOFBF, kHostReadBuffer);
+  // One thread uses a stream at a time (above): its reads, a few bytes
+  // each, take no lock.
+  __fsetlocking(file->stream, FSETLOCKING_BYCALLER);
   return file;
 }
 

@@ -2,10 +2,14 @@
 // as it goes, and says what it lacks wherever its header or records tell:
 // fewer feature types than the header names, a feature the file ends
 // inside, a finished feature whose geometry is missing; a cut between two
-// finished features leaves a whole job of fewer features.
+// finished features leaves a whole job of fewer features. What job_import
+// carried goes to its features, and a damaged import record makes the job
+// one of the device.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,6 +127,58 @@ TEST(ExportedJobTest, WhatIsMissingIsNamed) {
   std::string error;
   EXPECT_FALSE(job.Read(root.Path(), error));
   EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+}
+
+// What job_import carried goes to its feature as the records come: the
+// job's layers, each feature's fid, and a deleted feature's among the
+// removed. A damaged import record makes the whole job one of the
+// device's (no layer, no feature carried, none removed), the job's own
+// records told before its features'.
+TEST(ExportedJobTest, ImportRecordsGoToTheirFeaturesAndDamageMakesAJobOfTheDevice) {
+  auto tag = [](const std::string& text) { return jobwrite::JobFields{"ostrel-import\t" + text, int64_t(0)}; };
+  struct Case {
+    const char* name;
+    const char* jobText;  // before the layer's, none when null
+    const char* deletedFid;
+    const char* says;  // empty: nothing missing
+  } cases[] = {
+      {"whole", nullptr, "8", ""},
+      {"the deleted feature's fid damaged", nullptr, "eight", "its import records are damaged (a damaged import record of a feature (fid))"},
+      {"the job's key and a fid damaged", "K\tnot-hex", "eight", "its import records are damaged (a damaged import record (import key))"},
+  };
+  TestRoot root;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobFileWriter w;
+    if (c.jobText != nullptr) w.Record(17, tag(c.jobText));
+    w.Record(17, tag("L\t0\tlights\t1\tfid"));
+    w.Entry(0, 0).Record(17, tag("I\t7\t")).Block().Vertex(800000, -4700000);
+    w.Entry(1, 0).Record(17, tag(std::string("I\t") + c.deletedFid + "\t")).Block().Vertex(800001, -4700001);
+    w.Entry(0xFFFF, 0);  // the feature before deleted
+    w.Entry(2, 0).Block().Vertex(800002, -4700002);
+    root.WriteFile("TAGS.QVJ", jobwrite::TutorialJobFile("TAGS") + w.Bytes());
+    ExportedJob job;
+    std::string error;
+    ASSERT_TRUE(job.Read(root.Path() / "TAGS.QVJ", error)) << error;
+    ASSERT_EQ(job.Features().size(), 2u);
+    EXPECT_FALSE(job.Features()[1].origin.carried);
+    if (*c.says == '\0') {
+      EXPECT_EQ(JoinedMissing(job), "");
+      ASSERT_TRUE(job.Origin());
+      ASSERT_EQ(job.Origin()->layers.size(), 1u);
+      EXPECT_EQ(job.Origin()->layers[0].name, "lights");
+      EXPECT_TRUE(job.Features()[0].origin.carried);
+      EXPECT_EQ(job.Features()[0].origin.fid, std::optional<int64_t>(7));
+      ASSERT_EQ(job.Removed().size(), 1u);
+      EXPECT_EQ(job.Removed()[0].typeIndex, 0);
+      EXPECT_EQ(job.Removed()[0].origin.fid, std::optional<int64_t>(8));
+    } else {
+      EXPECT_NE(JoinedMissing(job).find(c.says), std::string::npos) << JoinedMissing(job);
+      EXPECT_FALSE(job.Origin());
+      EXPECT_FALSE(job.Features()[0].origin.carried);
+      EXPECT_TRUE(job.Removed().empty());
+    }
+  }
 }
 
 }  // namespace
