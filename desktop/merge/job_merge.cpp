@@ -29,20 +29,11 @@
 #include "desktop/export/ogr_rows.h"
 #include "desktop/export/typed_dates.h"
 #include "desktop/merge/merge_ledger.h"
+#include "desktop/merge/merge_refusals.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/feature_type_records.h"
 
 namespace ostrel::desktop {
-
-const char* ConflictKindName(ConflictKind kind) {
-  switch (kind) {
-    case ConflictKind::kBothChanged: return "changed in the office and in the field";
-    case ConflictKind::kEarlierJob: return "changed by an earlier job of this merge";
-    case ConflictKind::kDeletedInOffice: return "deleted in the office, changed in the field";
-    case ConflictKind::kChangedInOffice: return "deleted in the field, changed in the office";
-  }
-  return "";
-}
 
 namespace {
 
@@ -385,12 +376,8 @@ class Merger {
     if (!changed) return true;
     ++Summary(layer.name).updated;
     if (!options_.dryRun && (BeforeWrite(), state.layer->SetFeature(row.get()) != OGRERR_NONE)) {
-      std::string why = QuietGdal::LastMessageTail();
-      // Some drivers (KML's) refuse a rewrite and say nothing of why.
-      if (why.empty() && !state.layer->TestCapability(OLCRandomWrite)) {
-        why = std::string(": GDAL's ") + dataset_.GetDriverName() + " driver does not rewrite a feature of a file";
-      }
-      error = "cannot write fid " + std::to_string(fid) + " of layer " + layer.name + why;
+      error = "cannot write fid " + std::to_string(fid) + " of layer " + layer.name +
+              WhyNoRewrite(dataset_, *state.layer);
       return false;
     }
     if (countLayers_) rows_.emplace_back(layer.name, std::move(row));
@@ -676,9 +663,7 @@ bool MergeThroughCopy(const fs::path& source, const char* driver, const std::vec
   {
     GdalDataset dataset = OpenVector(folder / source.filename(), true, driver);
     if (!dataset) {
-      std::string why = QuietGdal::LastMessageTail();
-      if (why.empty() && fs::is_directory(source, ec)) why = ": a source that is a folder is not merged through a copy";
-      error = "cannot open a copy of " + source.string() + " to write" + why + "; nothing merged";
+      error = "cannot open a copy of " + source.string() + " to write" + WhyNoCopyToWrite(source) + "; nothing merged";
       return false;
     }
     Merger merger(*dataset, options, report, keys, added);
@@ -767,10 +752,7 @@ bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, co
     // A dataset tells whether it takes transactions when opened to write.
     GdalDataset dataset = OpenVector(source, true, driverName.c_str());
     if (!dataset) {
-      std::string why = QuietGdal::LastMessageTail();
-      // Some drivers (GPX's, GML's) only write new files, and say nothing.
-      if (why.empty()) why = ": GDAL's " + driverName + " driver does not write to a file that exists";
-      error = "cannot open " + source.string() + " to write" + why + "; nothing merged";
+      error = "cannot open " + source.string() + " to write" + WhyNotOpenedToWrite(driverName) + "; nothing merged";
       return false;
     }
     transactions = dataset->TestCapability(ODsCTransactions) && dataset->TestCapability(ODsCCreateLayer);

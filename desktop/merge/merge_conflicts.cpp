@@ -33,6 +33,41 @@ bool ConflictsOutFree(const fs::path& out, std::string& error) {
   return false;
 }
 
+const char* ConflictKindName(ConflictKind kind) {
+  switch (kind) {
+    case ConflictKind::kBothChanged: return "changed in the office and in the field";
+    case ConflictKind::kEarlierJob: return "changed by an earlier job of this merge";
+    case ConflictKind::kDeletedInOffice: return "deleted in the office, changed in the field";
+    case ConflictKind::kChangedInOffice: return "deleted in the field, changed in the office";
+  }
+  return "";
+}
+
+namespace {
+
+// One conflict as a row of its layer, with the feature's geometry.
+bool AddConflictRow(OGRLayer& layer, const MergeConflict& conflict) {
+  OGRFeature row(layer.GetLayerDefn());
+  row.SetField("layer", conflict.layer.c_str());
+  row.SetField("fid", GIntBig(conflict.fid));
+  row.SetField("field", conflict.field.c_str());
+  row.SetField("kind", ConflictKindName(conflict.kind));
+  for (auto [name, value] : {std::pair{"base", &conflict.base}, std::pair{"source", &conflict.source},
+                             std::pair{"field_value", &conflict.fieldValue}}) {
+    if (*value) row.SetField(name, (*value)->c_str());
+    else row.SetFieldNull(row.GetFieldIndex(name));
+  }
+  row.SetField("job", conflict.job.c_str());
+  OGRGeometry* geometry = nullptr;
+  if (!conflict.wkb.empty() && OGRGeometryFactory::createFromWkb(conflict.wkb.data(), layer.GetSpatialRef(), &geometry,
+                                                                 int(conflict.wkb.size())) == OGRERR_NONE) {
+    row.SetGeometryDirectly(geometry);
+  }
+  return layer.CreateFeature(&row) == OGRERR_NONE;
+}
+
+}  // namespace
+
 bool WriteConflicts(const MergeReport& report, const fs::path& out, std::string& error) {
   if (!ConflictsOutFree(out, error)) return false;
   QuietGdal quiet;
@@ -81,23 +116,7 @@ bool WriteConflicts(const MergeReport& report, const fs::path& out, std::string&
     for (const MergeConflict& conflict : report.conflicts) {
       OGRLayer* layer = layerOf(conflict.layer);
       if (layer == nullptr) return false;
-      OGRFeature row(layer->GetLayerDefn());
-      row.SetField("layer", conflict.layer.c_str());
-      row.SetField("fid", GIntBig(conflict.fid));
-      row.SetField("field", conflict.field.c_str());
-      row.SetField("kind", ConflictKindName(conflict.kind));
-      for (auto [name, value] : {std::pair{"base", &conflict.base}, std::pair{"source", &conflict.source},
-                                 std::pair{"field_value", &conflict.fieldValue}}) {
-        if (*value) row.SetField(name, (*value)->c_str());
-        else row.SetFieldNull(row.GetFieldIndex(name));
-      }
-      row.SetField("job", conflict.job.c_str());
-      OGRGeometry* geometry = nullptr;
-      if (!conflict.wkb.empty() && OGRGeometryFactory::createFromWkb(conflict.wkb.data(), layer->GetSpatialRef(),
-                                                                     &geometry, int(conflict.wkb.size())) == OGRERR_NONE) {
-        row.SetGeometryDirectly(geometry);
-      }
-      if (layer->CreateFeature(&row) != OGRERR_NONE) {
+      if (!AddConflictRow(*layer, conflict)) {
         error = "cannot write " + out.string() + QuietGdal::LastMessageTail();
         return false;
       }
