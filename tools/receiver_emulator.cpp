@@ -5,6 +5,7 @@
 //                     [--seconds N]
 //                     [--bad-checksum N] [--truncate N] [--garbage N]
 //                     [--silence FROM:SECONDS] [--hold FILE] [--lose FILE]
+//                     [--quiet 1]
 //                     [--epoch-ms MS] [--log 1] [--height M] [--noise SEED]
 //   receiver_emulator --help
 //
@@ -63,6 +64,11 @@
 // Faults: every Nth frame with a bad checksum, cut short, or preceded by
 // garbage; --silence FROM:SECONDS sends nothing for SECONDS seconds from the
 // FROMth second of streaming on (counted from the end of a hold).
+//
+// --quiet 1 powers up with every message off, as a receiver set to stay quiet
+// until the handheld's set-up switches on what it wants: the set-up then
+// meets no stream on the line (a fast --epoch-ms outruns what the set-up
+// reads through while the handheld is held up).
 //
 // --hold FILE sends no epochs until FILE exists (a scripted run creates it
 // with its "touch" step when it wants the receiver's fixes), then streams as
@@ -150,6 +156,7 @@ struct Options {
   int silenceFrom = -1;
   int silenceFor = 0;
   int epochMs = 1000;
+  bool quiet = false;
   std::string hold;
   std::string lose;
   bool log = false;
@@ -211,6 +218,7 @@ bool ReadOptions(const ostrel::desktop::ToolCommandLine& command, Options& o) {
   if (command.Has("--bad-checksum")) o.badChecksumEvery = whole("--bad-checksum");
   if (command.Has("--truncate")) o.truncateEvery = whole("--truncate");
   if (command.Has("--garbage")) o.garbageEvery = whole("--garbage");
+  if (command.Has("--quiet")) o.quiet = whole("--quiet") != 0;
   if (command.Has("--epoch-ms")) o.epochMs = std::clamp(whole("--epoch-ms"), 10, 10000);
   if (command.Has("--log")) o.log = whole("--log") != 0;
   if (command.Has("--hold")) o.hold = text("--hold");
@@ -390,6 +398,7 @@ class Emulator {
         line_(o_.baudCode) {
     line_.OnAlmanacRequest([this] { SendAlmanac(); });
     line_.LogCommands(o_.log);
+    if (o_.quiet) line_.PowerUpQuiet();
     // The SBAS satellites stand where the table puts them in the start sky.
     for (const rf::SatelliteInView& sat : o_.sbas) {
       geo_.push_back(gnss::PointInSight(PlaceOf(o_.state),
@@ -593,6 +602,7 @@ const ostrel::desktop::ToolHelp& Help() {
         {"--silence FROM:SECONDS", "nothing sent for SECONDS seconds from second FROM\n(none)"},
         {"--hold FILE", "no epochs until FILE exists"},
         {"--lose FILE", "no epochs once FILE exists"},
+        {"--quiet 1", "every message off until the handheld switches it on"},
         {"--epoch-ms MS", Printed("real milliseconds between epochs, 10 to 10000 (%.0f)", o.epochMs)},
         {"--log 1", "print every command understood, one a line"},
     };

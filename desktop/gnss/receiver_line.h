@@ -57,6 +57,9 @@ class CommandAnswering {
 
   int BaudCode() const { return dialogue_.baudCode; }
   bool IsEnabled(std::string_view name) const { return dialogue_.IsEnabled(name); }
+  // Powers up with every message off, as a receiver set to stay quiet until
+  // the handheld switches on what it wants.
+  void PowerUpQuiet() { dialogue_.enabled.clear(); }
   // The messages switched on, in the order they were.
   const std::vector<std::string>& Enabled() const { return dialogue_.enabled; }
 
@@ -93,6 +96,8 @@ class ReceiverLine {
   void OnAlmanacRequest(std::function<void()> handler) { almanacRequest_ = std::move(handler); }
   // Prints every command understood, one a line, on standard output.
   void LogCommands(bool log) { log_ = log; }
+  // Sends no message until the handheld switches it on.
+  void PowerUpQuiet() { answering_.PowerUpQuiet(); }
 
   // Each baud code's rate: 300 .. 115200.
   static int BaudCode(uint32_t baud);

@@ -29,6 +29,10 @@ class EmulatorLine {
     if (fd_ >= 0) close(fd_);
   }
   bool Ok() const { return fd_ >= 0; }
+  // Sends the bytes as the handheld would; whether all went.
+  bool Write(const std::string& bytes) {
+    return fd_ >= 0 && write(fd_, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  }
   // Everything the emulator sends until the text came, the line hung up
   // (the emulator ended) or ms passed.
   std::string ReadUntil(const std::string& text, int ms) {

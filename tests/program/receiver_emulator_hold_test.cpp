@@ -2,7 +2,8 @@
 // missing (a file left from an earlier run is removed at the start, so it
 // starts nothing), and the epochs follow once the file appears; its
 // --lose FILE: the epochs stop for good once that file appears (a left-over
-// one stops nothing). The line is
+// one stops nothing); its --quiet 1: nothing at all until the handheld
+// switches a message on, then that message and no other. The line is
 // read on a second opening of the emulator's pty, set to the emulator's
 // rate so that its bytes arrive unchanged.
 #include <fcntl.h>
@@ -64,6 +65,33 @@ TEST(ReceiverEmulatorHold, EpochsStopOnceTheLoseFileAppears) {
   root.WriteFile("receiver.lost", "");
   line.ReadUntil("no text", 500);  // what was on its way
   EXPECT_EQ(line.ReadUntil("$GPGGA", 1000).find("$GPGGA"), std::string::npos) << "none after it";
+}
+
+TEST(ReceiverEmulatorQuiet, NothingUntilTheHandheldSwitchesAMessageOnThenThatOne) {
+  {
+    // Twenty epochs of 20 ms, then the emulator ends: quiet all along.
+    ChildProcess emulator({kEmulator, "--baud", "9600", "--epoch-ms", "20", "--seconds", "20", "--quiet", "1"});
+    const std::string path = emulator.ReadLine(10000);
+    ASSERT_FALSE(path.empty());
+    EmulatorLine line(path);
+    ASSERT_TRUE(line.Ok());
+    EXPECT_EQ(line.ReadUntil("$", 60000), "") << "nothing until the emulator ended";
+    EXPECT_EQ(emulator.Wait(), 0);
+  }
+  ChildProcess emulator({kEmulator, "--baud", "9600", "--epoch-ms", "20", "--quiet", "1"});
+  const std::string path = emulator.ReadLine(10000);
+  ASSERT_FALSE(path.empty());
+  EmulatorLine line(path);
+  ASSERT_TRUE(line.Ok());
+  ASSERT_TRUE(line.Write("$PKVRS,NME,ZDA,A,ON\r\n"));
+  // The acknowledgement, then the epochs' time sentences, two of them.
+  std::string sent = line.ReadUntil("$GPZDA", 60000);
+  sent += line.ReadUntil("$GPZDA", 60000);
+  EXPECT_NE(sent.find("$PKVRR,ACK,NME"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("$GPZDA,"), std::string::npos) << sent;
+  for (const char* other : {"$GPGGA", "$GPRMC"}) {
+    EXPECT_EQ(sent.find(other), std::string::npos) << other << " was not switched on";
+  }
 }
 
 }  // namespace receiver_emulator_hold

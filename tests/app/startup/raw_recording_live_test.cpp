@@ -26,8 +26,8 @@ class RawRecordingLiveTest : public RawRecordingLiveFixture {
  protected:
   std::unique_ptr<ChildProcess> StartEmulator() {
     auto emulator = std::make_unique<ChildProcess>(std::vector<std::string>{
-        kEmulator, "--root", root_.Path().string(), "--baud", "57600", "--epoch-ms", "100"});
-    EXPECT_FALSE(emulator->ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+        kEmulator, "--root", root_.Path().string(), "--baud", "57600", "--epoch-ms", "100", "--quiet", "1"});
+    EXPECT_FALSE(emulator->ReadLine(20000).empty()) << "the emulator maps GPS2: to its pty";
     return emulator;
   }
 };

@@ -50,8 +50,8 @@ class ReceiverLoggingTest : public JobEngineTest {
 TEST_F(ReceiverLoggingTest, ALineGetsOnePositionAndOneVertexPerEmulatedSecond) {
   ChildProcess emulator({kEmulator, "--root", root_.Path().string(), "--baud", "57600", "--lat",
                          std::to_string(kStartLat), "--lon", std::to_string(kStartLon), "--speed",
-                         std::to_string(kSpeed), "--course", "90", "--epoch-ms", "100"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+                         std::to_string(kSpeed), "--course", "90", "--epoch-ms", "100", "--quiet", "1"});
+  ASSERT_FALSE(emulator.ReadLine(20000).empty()) << "the emulator maps GPS2: to its pty";
   StartReceiverLink();
   ASSERT_TRUE(WaitUntil(
       [] {

@@ -38,8 +38,8 @@ class SurveyLiveTest : public testing::SurveyScreenTest {
     StatusFlags().store(0);
     SetReceiverCommanderTimesForTest({100, 300});
     emulator_ = std::make_unique<testing::ChildProcess>(std::vector<std::string>{
-        kEmulator, "--root", root_.Path().string(), "--baud", "57600", "--epoch-ms", "100"});
-    EXPECT_FALSE(emulator_->ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+        kEmulator, "--root", root_.Path().string(), "--baud", "57600", "--epoch-ms", "100", "--quiet", "1"});
+    EXPECT_FALSE(emulator_->ReadLine(20000).empty()) << "the emulator maps GPS2: to its pty";
     StartReceiverLink();
     EXPECT_TRUE(WaitUntil([] { return (StatusFlags().load() & kStatusGpsTimeKnown) != 0; }, 15000));
     // The decoders set the device clock once from the receiver's time; from

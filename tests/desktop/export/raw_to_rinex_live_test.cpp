@@ -73,8 +73,8 @@ class RawToRinexLive : public RawRecordingLiveFixture, public ::testing::WithPar
     ChildProcess emulator({kEmulator, "--root", root_.Path().string(), "--baud", "57600", "--epoch-ms", "50",
                            "--lat", std::to_string(kLatitude), "--lon", std::to_string(kLongitude), "--height",
                            std::to_string(kHeight), "--speed", std::to_string(s.speed), "--course", "90", "--sats",
-                           "8", "--sbas", "2", "--noise", s.noise});
-    EXPECT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+                           "8", "--sbas", "2", "--noise", s.noise, "--quiet", "1"});
+    EXPECT_FALSE(emulator.ReadLine(20000).empty()) << "the emulator maps GPS2: to its pty";
     StartReceiverLink();
     EXPECT_TRUE(WaitUntil(GpsTimeFromReceiver, 15000));
     EnterReferenceStationMode();

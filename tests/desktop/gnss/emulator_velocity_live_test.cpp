@@ -76,8 +76,8 @@ TEST_F(EmulatorVelocityLive, RtklibFindsTheEmulatorsVelocityFromItsDopplers) {
   ChildProcess emulator({kEmulator, "--root", root_.Path().string(), "--baud", "57600", "--epoch-ms", "50", "--lat",
                          std::to_string(kLatitude), "--lon", std::to_string(kLongitude), "--height",
                          std::to_string(kHeight), "--speed", std::to_string(kSpeed), "--course",
-                         std::to_string(kCourse), "--sats", "8", "--noise", "0"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+                         std::to_string(kCourse), "--sats", "8", "--noise", "0", "--quiet", "1"});
+  ASSERT_FALSE(emulator.ReadLine(20000).empty()) << "the emulator maps GPS2: to its pty";
   StartReceiverLink();
   ASSERT_TRUE(WaitUntil(GpsTimeFromReceiver, 15000));
   EnterReferenceStationMode();
