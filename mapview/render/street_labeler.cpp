@@ -289,8 +289,8 @@ bool SegmentHitsRect(MapImagePoint p1, MapImagePoint p2, const ImageRect& rect, 
   }
   // Near counts too: a segment beyond one side (a name's line running
   // along a label's top edge) comes nearest to one of the sides, which
-  // its end points' side alone does not tell. Before, such a segment was
-  // never near, and its name was written on the label's letters.
+  // its end points' side alone does not tell; missed, its name would be
+  // written on the label's letters.
   return SegmentsConflict(p1, p2, tl, tr, threshold) || SegmentsConflict(p1, p2, bl, br, threshold) ||
          SegmentsConflict(p1, p2, tl, bl, threshold) || SegmentsConflict(p1, p2, tr, br, threshold);
 }
